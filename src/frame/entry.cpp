@@ -1,0 +1,43 @@
+#include "frame/entry.h"
+
+#include "frame/frame_state.h"
+#include "frame/qmio.h"
+
+namespace frame {
+
+void ProgramRun::start(const char* command_line, QMIO* (*make_app)()) {
+    app.command_line = command_line;
+    app.exit_code = 0;
+    app_object = make_app();
+    app.running = true;
+    loop = app.active_qmio != nullptr && app.active_qmio->run_frame();
+}
+
+bool ProgramRun::step() {
+    if (!loop) return false;
+    if (app.close_requested) {
+        loop = false;
+        return false;
+    }
+    QMIO::pump_messages();
+    if (!app.active_qmio->run_frame()) loop = false;
+    return loop;
+}
+
+int ProgramRun::finish(void (*destroy_app)(QMIO*)) {
+    loop = false;
+    app.running = false;
+    if (app_object != nullptr) destroy_app(app_object);
+    app_object = nullptr;
+    return app.exit_code;
+}
+
+int run_program(const char* command_line, QMIO* (*make_app)(), void (*destroy_app)(QMIO*)) {
+    ProgramRun run;
+    run.start(command_line, make_app);
+    while (run.step()) {
+    }
+    return run.finish(destroy_app);
+}
+
+}  // namespace frame

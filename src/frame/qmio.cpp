@@ -1,0 +1,43 @@
+#include "frame/qmio.h"
+
+#include <cstdlib>
+
+#include "frame/frame_state.h"
+#include "frame/window_proc.h"
+#include "platform/platform.h"
+
+using frame::app;
+
+QMIO::QMIO() {
+    if (app.active_qmio != nullptr) {
+        message_box("Error", "Second QMIO class declared.");
+        std::exit(-1);
+    }
+    app.active_qmio = this;
+}
+
+QMIO::~QMIO() {
+    close_graphics();
+    if (app.active_qmio == this) app.active_qmio = nullptr;
+}
+
+const char* QMIO::get_command_line() { return app.command_line; }
+
+void QMIO::message_box(const char* caption, const char* text) {
+    platform::backend().message_box(caption, text);
+}
+
+void QMIO::pump_messages() {
+    platform::Backend& backend = platform::backend();
+    // Nothing to do and nothing to show: sleep until the user does something
+    // instead of spinning. Work in progress never waits.
+    const bool idle = !app.work_pending && frame::display.dirty_x0 == -1;
+    app.work_pending = false;
+    if (idle && !backend.event_pending()) backend.wait_event(frame::IDLE_WAIT_MS);
+
+    platform::Event event;
+    while (backend.event_pending()) {
+        if (backend.next_event(event)) frame::main_window_proc(event);
+    }
+    present();
+}

@@ -1,0 +1,26 @@
+// The files an update replaces, in the order of the package and of the run.
+#pragma once
+
+#include <cstddef>
+
+struct INSTALL_FILE {
+    const char* file_name;
+    const char* subfolder;  // "/", "/data/" or "/editor/": placed between folder and name
+};
+
+constexpr int INSTALL_FILE_COUNT = 46;
+constexpr size_t PACKAGE_HEADER_SIZE = INSTALL_FILE_COUNT * 4;  // 184
+
+struct INSTALL_TABLE {
+    const INSTALL_FILE* entries;
+    int count;
+};
+
+// The table built into the program.
+extern const INSTALL_FILE INSTALL_FILES[INSTALL_FILE_COUNT];
+const INSTALL_TABLE& shipped_install_table();
+
+// True when the entry's name is "readme.txt" in any letter case.
+bool is_readme_entry(const INSTALL_FILE& entry);
+// True when the entry's name is "pics.cfg" in any letter case.
+bool is_pics_cfg_entry(const INSTALL_FILE& entry);

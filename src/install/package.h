@@ -1,0 +1,15 @@
+// The update package: a header of 46 sizes and the file images back to back.
+#pragma once
+
+#include "install/file_table.h"
+
+// Builds "update.dat" in the working folder from the table's files found there.
+bool pack_update_package();
+bool pack_update_package(const INSTALL_TABLE& table);
+
+// Copies the image of entry index out of "update.dat" in the working folder
+// into target_path. On false, source_problem tells a fault of the package
+// (true) from a fault of the target (false); on true it is left alone.
+bool extract_file(int index, const char* target_path, bool& source_problem);
+bool extract_file(const INSTALL_TABLE& table, int index, const char* target_path,
+                  bool& source_problem);

@@ -1,0 +1,49 @@
+// Chooses the backend by name at start.
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+namespace headless {
+Backend* make_backend();
+}
+#ifdef UPDATER_HAVE_SDL
+namespace sdl {
+Backend* make_backend();
+}
+#endif
+
+namespace {
+
+Backend* current = nullptr;
+
+struct BackendEntry {
+    const char* name;
+    Backend* (*make)();
+};
+
+const BackendEntry BACKENDS[] = {
+#ifdef UPDATER_HAVE_SDL
+    {"sdl", sdl::make_backend},
+#endif
+    {"headless", headless::make_backend},
+};
+
+}  // namespace
+
+bool select_backend(const char* name) {
+    for (const BackendEntry& entry : BACKENDS) {
+        if (std::strcmp(entry.name, name) == 0) {
+            current = entry.make();
+            return current != nullptr;
+        }
+    }
+    return false;
+}
+
+Backend& backend() { return *current; }
+
+void set_backend(Backend* new_backend) { current = new_backend; }
+
+}  // namespace platform

@@ -1,0 +1,186 @@
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+#include "platform/headless/headless.h"
+
+namespace platform::headless {
+
+namespace {
+// Distinct addresses stand for cursor handles.
+char system_arrow_cursor;
+char system_wait_cursor;
+std::unique_ptr<HeadlessBackend> instance;
+}  // namespace
+
+bool HeadlessBackend::create_window(const char* new_title, int client_width, int client_height,
+                                    const Image&) {
+    if (refuse_window) return false;
+    window_exists = true;
+    window_visible = true;
+    client = {client_width, client_height};
+    window_x = (desktop.width - client_width - 2 * border_x) / 2;
+    window_y = (desktop.height - client_height - caption - 2 * border_y) / 2;
+    screen.assign(static_cast<size_t>(client_width) * static_cast<size_t>(client_height), 0);
+    set_title(new_title);
+    push_paint();  // a window that is shown gets painted
+    return true;
+}
+
+void HeadlessBackend::hide_window() { window_visible = false; }
+
+void HeadlessBackend::destroy_window() {
+    window_exists = false;
+    window_visible = false;
+}
+
+void HeadlessBackend::set_title(const char* new_title) {
+    title = new_title;
+    titles.push_back(title);
+}
+
+void HeadlessBackend::frame_metrics(int& bx, int& by, int& caption_height) const {
+    bx = border_x;
+    by = border_y;
+    caption_height = caption;
+}
+
+bool HeadlessBackend::event_pending() {
+    if (pump_start) {
+        pump_start = false;
+        if (on_pump != nullptr) on_pump(pumps, on_pump_context);
+    }
+    return !queue.empty();
+}
+
+bool HeadlessBackend::next_event(Event& event) {
+    if (queue.empty()) return false;
+    event = queue.front();
+    queue.pop_front();
+    return true;
+}
+
+void HeadlessBackend::wait_event(int timeout_ms) {
+    ++waits;
+    if (sleep_when_idle && queue.empty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
+}
+
+void HeadlessBackend::present(const uint16_t* pixels, int stride_bytes, int width, int height,
+                              int x0, int y0, int x1, int y1) {
+    presents.push_back({x0, y0, x1, y1});
+    // The next pump starts after this present.
+    ++pumps;
+    pump_start = true;
+    for (int y = y0; y <= y1 && y < height && y < client.height; ++y) {
+        const auto* row = reinterpret_cast<const uint16_t*>(
+            reinterpret_cast<const uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * stride_bytes);
+        for (int x = x0; x <= x1 && x < width && x < client.width; ++x)
+            screen[static_cast<size_t>(y) * static_cast<size_t>(client.width) + static_cast<size_t>(x)] =
+                static_cast<uint16_t>(row[x] & 0x7FFF);
+    }
+}
+
+Cursor HeadlessBackend::load_cursor(const Image& image) {
+    if (image.argb == nullptr || image.width <= 0 || image.height <= 0) return nullptr;
+    ++cursors_loaded;
+    return new int(cursors_loaded);
+}
+
+Cursor HeadlessBackend::system_cursor(SystemCursor which) {
+    return which == SystemCursor::arrow ? static_cast<Cursor>(&system_arrow_cursor)
+                                        : static_cast<Cursor>(&system_wait_cursor);
+}
+
+void HeadlessBackend::set_cursor(Cursor c) {
+    cursor = c;
+    cursor_log.push_back(c);
+}
+
+void HeadlessBackend::destroy_cursor(Cursor c) {
+    ++cursors_destroyed;
+    if (c == &system_arrow_cursor || c == &system_wait_cursor || c == nullptr) return;
+    delete static_cast<int*>(c);
+}
+
+void HeadlessBackend::message_box(const char* caption_text, const char* text) {
+    message_boxes.emplace_back(caption_text, text);
+}
+
+void HeadlessBackend::push_key(int virtual_key) {
+    Event e;
+    e.type = EventType::key_down;
+    e.key = virtual_key;
+    push(e);
+}
+
+void HeadlessBackend::push_char(uint8_t ch) {
+    Event e;
+    e.type = EventType::character;
+    e.ch = ch;
+    push(e);
+}
+
+void HeadlessBackend::push_key_char(int virtual_key, uint8_t ch) {
+    push_key(virtual_key);
+    push_char(ch);
+}
+
+void HeadlessBackend::push_mouse_move(int x, int y) {
+    Event e;
+    e.type = EventType::mouse_move;
+    e.x = static_cast<int16_t>(x);
+    e.y = static_cast<int16_t>(y);
+    push(e);
+}
+
+void HeadlessBackend::push_button(bool down) {
+    Event e;
+    e.type = down ? EventType::button_down : EventType::button_up;
+    push(e);
+}
+
+void HeadlessBackend::push_close() {
+    Event e;
+    e.type = EventType::close;
+    push(e);
+}
+
+void HeadlessBackend::push_paint() {
+    Event e;
+    e.type = EventType::paint;
+    push(e);
+}
+
+void HeadlessBackend::push_minimise() {
+    Event e;
+    e.type = EventType::minimised;
+    push(e);
+}
+
+void HeadlessBackend::push_restore() {
+    Event e;
+    e.type = EventType::restored;
+    e.width = static_cast<int16_t>(client.width);
+    e.height = static_cast<int16_t>(client.height);
+    push(e);
+    push_paint();
+}
+
+uint16_t HeadlessBackend::pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= client.width || y >= client.height) return 0;
+    return screen[static_cast<size_t>(y) * static_cast<size_t>(client.width) + static_cast<size_t>(x)];
+}
+
+HeadlessBackend& install() {
+    instance = std::make_unique<HeadlessBackend>();
+    set_backend(instance.get());
+    return *instance;
+}
+
+Backend* make_backend() {
+    return &install();
+}
+
+}  // namespace platform::headless

@@ -1,0 +1,168 @@
+// What the program needs of the operating system, in its own words.
+// The logic includes only this header; each backend (sdl/, headless/) and the
+// shared POSIX services (posix/) implement it. No OS or SDL type appears here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+// ---------------------------------------------------------------- images
+
+// A picture handed to the window system: 0xAARRGGBB pixels, top row first.
+struct Image {
+    int width = 0;
+    int height = 0;
+    int hot_x = 0;  // cursor hot spot; unused for the icon
+    int hot_y = 0;
+    const uint32_t* argb = nullptr;
+};
+
+// ---------------------------------------------------------------- events
+
+enum class EventType : uint8_t {
+    paint,        // the client area must be drawn again
+    restored,     // the window came back from being minimised (width/height: client size)
+    minimised,    // the window was minimised
+    close,        // the user asked the window to close
+    key_down,     // key: virtual-key code (8 Backspace, 13 Enter, 27 Escape, 37/39 arrows,
+                  // 107/109 keypad +/-, 112.. F1.., 'A'..'Z', '0'..'9'; others outside that table)
+    character,    // ch: one code page 1252 byte
+    mouse_move,   // x, y: client-area position
+    button_down,  // left button pressed
+    button_up,    // left button released
+};
+
+struct Event {
+    EventType type = EventType::paint;
+    int32_t key = 0;
+    uint8_t ch = 0;
+    int16_t x = 0;
+    int16_t y = 0;
+    int16_t width = 0;
+    int16_t height = 0;
+};
+
+// Virtual-key codes the backends produce for keys the program names.
+enum VirtualKey : int32_t {
+    VKEY_BACK = 8,
+    VKEY_TAB = 9,
+    VKEY_RETURN = 13,
+    VKEY_ESCAPE = 27,
+    VKEY_SPACE = 32,
+    VKEY_LEFT = 37,
+    VKEY_RIGHT = 39,
+    VKEY_INSERT = 45,
+    VKEY_DELETE = 46,
+    VKEY_ADD = 107,
+    VKEY_SUBTRACT = 109,
+    VKEY_F1 = 112,  // F1..F12 are 112..123
+    VKEY_OEM_PLUS = 187,
+    VKEY_OEM_MINUS = 189,
+};
+
+struct Size {
+    int width = 0;
+    int height = 0;
+};
+
+// Opaque cursor handle; null means none.
+using Cursor = void*;
+enum class SystemCursor : uint8_t { arrow, wait };
+
+// ---------------------------------------------------------------- backend
+
+// One window, its events, presentation, cursors, message boxes and the
+// desktop's "open this document" service. Exactly one backend is active.
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual const char* name() const = 0;
+
+    // Creates the one top-level window: not resizable, minimisable, the client
+    // area of the given size (the caller has already reduced it to fit the
+    // usable desktop), centred on the usable desktop area. The window is shown
+    // at once; a paint event follows. False when no window can be made.
+    virtual bool create_window(const char* title, int client_width, int client_height,
+                               const Image& icon) = 0;
+    virtual void hide_window() = 0;
+    virtual void destroy_window() = 0;
+    virtual bool has_window() const = 0;
+    virtual void set_title(const char* title) = 0;
+    virtual Size client_size() const = 0;
+    // Usable desktop area (the screen less panels) and the window frame's
+    // thickness: left/right border, bottom border, and caption plus top border.
+    virtual Size usable_desktop_size() const = 0;
+    virtual void frame_metrics(int& border_x, int& border_y, int& caption) const = 0;
+
+    // Events: tested without waiting, delivered one at a time.
+    virtual bool event_pending() = 0;
+    virtual bool next_event(Event& event) = 0;
+    // Returns when an event is pending or timeout_ms has passed.
+    virtual void wait_event(int timeout_ms) = 0;
+
+    // Copies columns x0..x1, rows y0..y1 (inclusive) of a 5-5-5 top-down
+    // buffer unscaled to the same place of the client area.
+    virtual void present(const uint16_t* pixels, int stride_bytes, int width, int height,
+                         int x0, int y0, int x1, int y1) = 0;
+
+    // Cursors. load_cursor gives null when the image cannot be used.
+    virtual Cursor load_cursor(const Image& image) = 0;
+    virtual Cursor system_cursor(SystemCursor which) = 0;
+    virtual Cursor current_cursor() = 0;
+    virtual void set_cursor(Cursor cursor) = 0;
+    virtual void show_cursor(bool show) = 0;
+    virtual void destroy_cursor(Cursor cursor) = 0;
+
+    // Modal box with a caption, a text and one OK; returns when dismissed.
+    virtual void message_box(const char* caption, const char* text) = 0;
+
+    // Hands a file to the desktop's default application; never waits for it
+    // and never goes through a shell.
+    virtual void open_document(const char* path) = 0;
+};
+
+// Chooses the backend by name ("sdl", "headless") and makes it current.
+// False when no backend of that name is built in.
+bool select_backend(const char* name);
+Backend& backend();
+// Installs a backend object directly (tests); null restores none.
+void set_backend(Backend* backend);
+
+// ---------------------------------------------------------------- files
+
+// Path separator used when composing paths.
+constexpr char PATH_SEPARATOR = '/';
+
+// The process's working folder into out (capacity bytes, terminator
+// included). False, with out empty, when it is not available or does not fit.
+bool working_folder(char* out, size_t capacity);
+// Creates one folder; false when it could not be made (it may exist).
+bool make_folder(const char* path);
+// Adds the owner's write permission, leaving the other bits alone.
+bool make_writable(const char* path);
+bool remove_file(const char* path);
+// Moves from onto to; fails when to already exists.
+bool move_no_replace(const char* from, const char* to);
+// Moves from onto to in one step, replacing to.
+bool move_replace(const char* from, const char* to);
+// Flushes a written file's data to the disk (file descriptor of a stdio stream).
+bool flush_to_disk(void* stdio_file);
+// Calls found(name, context) for each plain file in folder whose name ends in
+// "." + extension, the extension compared without regard to ASCII case.
+// False when the folder cannot be read.
+bool find_files_with_extension(const char* folder, const char* extension,
+                               void (*found)(const char* name, void* context), void* context);
+
+// ---------------------------------------------------------------- registry
+
+// Values of a key below HKEY_LOCAL_MACHINE. The key path uses backslashes
+// ("Software\\Company\\Product"). Reading succeeds only when the key can be
+// opened for writing by this user and the value fits capacity bytes with its
+// terminator. Writing creates the key when needed and replaces the file
+// holding it in one step.
+bool registry_read(const char* key_path, const char* value_name, char* buffer, size_t capacity);
+bool registry_write(const char* key_path, const char* value_name, const char* text);
+
+}  // namespace platform

@@ -1,0 +1,75 @@
+// Start-up and shut-down of the application object.
+#include "wizard/updater.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "frame/frame_state.h"
+#include "frame/input.h"
+#include "install/package.h"
+#include "render/folder.h"
+#include "wizard/messages.h"
+
+UPDATER::UPDATER() {
+    FOLDER* start_folder = new (std::nothrow) FOLDER();
+
+    for (WIDGET*& widget : widgets) widget = nullptr;
+    done = false;
+    language = 0;
+    page = PAGE_LANGUAGE;
+    shown_page = -1;
+    file_counter = 0;
+
+    const char* arguments = get_command_line();
+    if (arguments != nullptr && std::strstr(arguments, "-pack") != nullptr) {
+        const bool packed = pack_update_package();
+        message_box("Setup", packed ? "Packed files successfully !" : "Unable to pack files");
+        // A script calling the packer must be able to tell failure.
+        frame::app.exit_code = packed ? 0 : 1;
+        done = true;
+    }
+
+    mouse = new (std::nothrow) MOUSE();
+    if (mouse == nullptr) {
+        message_box("Error", "Unable to create mouse");
+        done = true;
+    } else {
+        mouse->set_mode(CURSOR_NORMAL);
+    }
+
+    keyboard = new (std::nothrow) KEYBOARD();
+    if (keyboard == nullptr) {
+        message_box("Error", "Unable to create keyboard");
+        done = true;
+    }
+
+    if (open_graphics(640, 480, MSG_TITLE[language], false, start_folder, -1, -1, -1, -1) != 0) {
+        message_box("Error", "Unable to open graphics");
+        done = true;
+    }
+
+    std::snprintf(install_folder, sizeof install_folder, "%s", DEFAULT_INSTALL_FOLDER);
+    delete start_folder;
+}
+
+UPDATER::~UPDATER() {
+    for (WIDGET*& widget : widgets) {
+        delete widget;
+        widget = nullptr;
+    }
+    close_graphics();
+    if (mouse != nullptr) {
+        delete mouse;
+        mouse = nullptr;
+    }
+    if (keyboard != nullptr) {
+        delete keyboard;
+        keyboard = nullptr;
+    }
+}
+
+void UPDATER::go_to(int16_t new_page) {
+    page = new_page;
+    redraw_screen();
+}

@@ -1,0 +1,73 @@
+// The wizard: the one application object, its pages and its widgets.
+#pragma once
+
+#include <cstdint>
+
+#include "frame/qmio.h"
+#include "wizard/widget.h"
+
+class MOUSE;
+class KEYBOARD;
+struct INSTALL_TABLE;
+
+enum : int16_t {
+    PAGE_LANGUAGE = 0,
+    PAGE_NOT_INSTALLED = 1,
+    PAGE_READY = 2,
+    PAGE_UPDATING = 3,
+    PAGE_COMPLETED = 4,
+    PAGE_SOURCE_ERROR = 5,
+    PAGE_INSTALL_CORRUPT = 6,
+    PAGE_QUICKSTART = 7,
+    PAGE_ENTER_FOLDER = 8,
+    PAGE_WRITE_ERROR = 9,
+    PAGE_INCOMPATIBLE = 10,
+};
+
+constexpr int WIDGET_SLOTS = 10;
+constexpr int UPDATER_TEXT_SIZE = 200;
+constexpr const char* DEFAULT_INSTALL_FOLDER = "c:\\st01demo";
+
+class UPDATER final : public QMIO {
+public:
+    UPDATER();   // the start-up sequence
+    ~UPDATER();  // the shut-down sequence
+
+    void redraw_screen() override;  // wizard/layout.cpp
+    bool run_frame() override;      // wizard/page_machine.cpp
+
+    // Widgets (wizard/widget.cpp)
+    WIDGET* create_widget(int16_t x, int16_t y, int16_t width, int16_t height, const char* text,
+                          int32_t action, int32_t target, uint16_t colour);
+    void draw_widget(const WIDGET* widget);
+    bool poll_widget(WIDGET* widget);
+    void wrap_text(int16_t& slot, int16_t x, int16_t& y, int16_t width, const char* text);
+
+    // Installation (install/)
+    bool find_installation();
+    void install_step();
+    void draw_progress_bar(int n);
+    void open_readme();
+    bool delete_quickstart_files();
+
+    int16_t page = PAGE_LANGUAGE;
+    int16_t shown_page = -1;
+    int16_t file_counter = 0;
+    int16_t bar_x = 0;
+    int16_t bar_y = 0;
+    int16_t bar_width = 0;
+    char installed_version[UPDATER_TEXT_SIZE] = {};
+    char install_folder[UPDATER_TEXT_SIZE] = {};
+    MOUSE* mouse = nullptr;
+    KEYBOARD* keyboard = nullptr;
+    bool done = false;
+    int32_t language = 0;
+    WIDGET* widgets[WIDGET_SLOTS] = {};
+
+    // The install file table the run works through (the shipped one unless a
+    // test gives another).
+    const INSTALL_TABLE* install_table = nullptr;
+
+private:
+    void go_to(int16_t new_page);
+};
