@@ -1,7 +1,6 @@
 // Temporary stand-ins until the installation run lands.
 #include "wizard/updater.h"
 
-bool UPDATER::find_installation() { return false; }
 void UPDATER::install_step() {}
 void UPDATER::draw_progress_bar(int) {}
 void UPDATER::open_readme() {}

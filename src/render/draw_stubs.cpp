@@ -19,14 +19,3 @@ int QMIO::text_width(int, const char*) { return 0; }
 int QMIO::char_gap(int, const char*, int) { return 0; }
 int QMIO::draw_text(int16_t, int16_t, int, uint16_t, const char*) { return 0; }
 
-FOLDER::FOLDER() : record(nullptr) {}
-FOLDER::~FOLDER() {}
-void FOLDER::close_search() {}
-const char* FOLDER::path() const { return nullptr; }
-DATAFILE::DATAFILE() : record(nullptr) {}
-DATAFILE::~DATAFILE() {}
-bool DATAFILE::open(const FOLDER*, const char*, uint8_t, uint32_t) { return false; }
-bool DATAFILE::read_int32(int32_t&) { return false; }
-bool DATAFILE::read_bytes(void*, size_t) { return false; }
-bool DATAFILE::write_byte(int) { return false; }
-void DATAFILE::close() {}
