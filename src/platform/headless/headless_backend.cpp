@@ -106,6 +106,8 @@ void HeadlessBackend::destroy_cursor(Cursor c) {
 
 void HeadlessBackend::message_box(const char* caption_text, const char* text) {
     message_boxes.emplace_back(caption_text, text);
+    // Nobody can click OK here; leave the text where a person would see it.
+    std::fprintf(stderr, "%s: %s\n", caption_text, text);
 }
 
 void HeadlessBackend::push_key(int virtual_key) {
