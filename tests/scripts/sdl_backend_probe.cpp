@@ -1,8 +1,10 @@
 // Drives the SDL backend on its own for the real-window tests: opens a window
 // titled "Backend probe", presents a test pattern in pieces, then prints
 // every event it receives, one per line, until the window is asked to close.
+// With "--open <path>" it only hands the path to the desktop's opener.
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/platform.h"
@@ -32,9 +34,13 @@ void print(const platform::Event& event) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     if (!platform::select_backend("sdl")) return 2;
     platform::Backend& backend = platform::backend();
+    if (argc == 3 && std::strcmp(argv[1], "--open") == 0) {
+        backend.open_document(argv[2]);
+        return 0;
+    }
     if (!backend.create_window("Backend probe", WIDTH, HEIGHT, resources::window_icon())) {
         std::fprintf(stderr, "probe: no window\n");
         return 1;

@@ -35,6 +35,36 @@ struct BackendData {
     std::string dump_path;
 };
 
+// 5-5-5 to 8-8-8 for the usual 32-bit window surface, as two tables indexed by
+// the low and the high byte of a pixel (bit 15 drops out, alpha is opaque);
+// each 5-bit channel becomes (v << 3) | (v >> 2). The fields of the two bytes
+// never overlap, so a pixel is the OR of its two entries.
+struct ExpandTables {
+    uint32_t low[256];
+    uint32_t high[256];
+    ExpandTables() {
+        for (uint32_t b = 0; b < 256; ++b) {
+            const uint32_t blue = b & 0x1F;
+            const uint32_t green_low = b >> 5;     // green bits 2-0
+            const uint32_t green_high = b & 0x03;  // green bits 4-3
+            const uint32_t red = (b >> 2) & 0x1F;
+            low[b] = (((green_low << 3) | (green_low >> 2)) << 8) | (blue << 3) | (blue >> 2);
+            high[b] = 0xFF000000u | (((red << 3) | (red >> 2)) << 16) |
+                      (((green_high << 6) | (green_high << 1)) << 8);
+        }
+    }
+};
+
+void expand_rows(const uint8_t* source, int source_stride, uint8_t* target, int target_stride,
+                 int width, int height) {
+    static const ExpandTables tables;
+    for (int y = 0; y < height; ++y) {
+        const auto* in = reinterpret_cast<const uint16_t*>(source + static_cast<ptrdiff_t>(y) * source_stride);
+        auto* out = reinterpret_cast<uint32_t*>(target + static_cast<ptrdiff_t>(y) * target_stride);
+        for (int x = 0; x < width; ++x) out[x] = tables.low[in[x] & 0xFF] | tables.high[in[x] >> 8];
+    }
+}
+
 SDL_Surface* surface_from(const Image& image) {
     // SDL only reads the pixels: for the icon it copies them, for a cursor it
     // converts them before the surface is freed.
@@ -324,8 +354,12 @@ void SdlBackend::present(const uint16_t* pixels, int stride_bytes, int width, in
                    static_cast<ptrdiff_t>(y0) * surface->pitch +
                    x0 * surface->format->BytesPerPixel;
     // Bit 15 is not shown: the source format's top bit is padding.
-    SDL_ConvertPixels(x1 - x0 + 1, y1 - y0 + 1, SDL_PIXELFORMAT_RGB555, source, stride_bytes,
-                      surface->format->format, target, surface->pitch);
+    const Uint32 format = surface->format->format;
+    if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888)
+        expand_rows(source, stride_bytes, target, surface->pitch, x1 - x0 + 1, y1 - y0 + 1);
+    else
+        SDL_ConvertPixels(x1 - x0 + 1, y1 - y0 + 1, SDL_PIXELFORMAT_RGB555, source, stride_bytes,
+                          format, target, surface->pitch);
     const SDL_Rect rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
     SDL_UpdateWindowSurfaceRects(d.window, &rect, 1);
     if (!d.dump_path.empty()) dump_client_image(surface);
