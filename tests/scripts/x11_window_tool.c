@@ -4,6 +4,10 @@
  *   grab <window-id> <file>  writes the window's pixels as a binary PPM
  *   compare <a.ppm> <b.ppm>  compares two PPMs of the same size by the top 5
  *                            bits of each channel; exit 0 when they agree
+ *   bind <keysym>...         puts each key symbol on an unused key code, so
+ *                            xdotool types it without remapping a key on the
+ *                            fly (a remap can be undone before the program
+ *                            under test has looked the key up)
  */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -124,10 +128,44 @@ static int compare(const char* a_path, const char* b_path) {
     return result;
 }
 
+static int bind_keysyms(int count, char** names) {
+    Display* display = open_display();
+    if (display == NULL) return 1;
+    int low, high, per_code;
+    XDisplayKeycodes(display, &low, &high);
+    KeySym* map = XGetKeyboardMapping(display, (KeyCode)low, high - low + 1, &per_code);
+    int code = high;
+    for (int i = 0; i < count; ++i) {
+        const KeySym wanted = XStringToKeysym(names[i]);
+        if (wanted == NoSymbol) {
+            fprintf(stderr, "bind: unknown key symbol %s\n", names[i]);
+            return 1;
+        }
+        /* Find a key code with nothing on it, from the top down. */
+        for (; code >= low; --code) {
+            int used = 0;
+            for (int k = 0; k < per_code; ++k) used |= map[(code - low) * per_code + k] != NoSymbol;
+            if (!used) break;
+        }
+        if (code < low) {
+            fprintf(stderr, "bind: no free key code\n");
+            return 1;
+        }
+        KeySym symbols[2] = {wanted, wanted};
+        XChangeKeyboardMapping(display, code, 2, symbols, 1);
+        --code;
+    }
+    XFree(map);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (argc == 3 && strcmp(argv[1], "close") == 0) return close_window(strtoul(argv[2], NULL, 0));
     if (argc == 4 && strcmp(argv[1], "grab") == 0) return grab_window(strtoul(argv[2], NULL, 0), argv[3]);
     if (argc == 4 && strcmp(argv[1], "compare") == 0) return compare(argv[2], argv[3]);
-    fprintf(stderr, "usage: x11_window_tool close <id> | grab <id> <file> | compare <a> <b>\n");
+    if (argc >= 3 && strcmp(argv[1], "bind") == 0) return bind_keysyms(argc - 2, argv + 2);
+    fprintf(stderr, "usage: x11_window_tool close <id> | grab <id> <file> | compare <a> <b> | bind <keysym>...\n");
     return 2;
 }

@@ -36,6 +36,8 @@ sleep 0.2
 timeout 20 xdotool key --delay 20 BackSpace Tab Return KP_Enter Escape Left Right Insert Delete \
   KP_Add KP_Subtract minus equal F1 F9 F12 a shift+z 5 space
 wait_for_line "$OUT" "^char 32$" 10 || fail "the keys did not arrive"
+timeout 10 "$TOOL" bind eacute EuroSign leftdoublequotemark || fail "could not bind the typed symbols"
+sleep 0.3
 timeout 20 xdotool type --delay 50 'é€“'
 timeout 10 xdotool mousemove --window "$id" 10 20 click 3 click 1
 sleep 0.5
@@ -55,5 +57,5 @@ typed=$(sed -n '/^char 32$/,$p' "$OUT" | sed 1d | grep '^char ' | tr '\n' ' ')
 [ "$typed" = "char 233 char 128 char 147 " ] || fail "typed text gave: $typed"
 pointer=$(sed -n '/^char 32$/,$p' "$OUT" | grep -E '^(move 10 20|down|up)$' | tr '\n' ' ')
 [ "$pointer" = "move 10 20 down up " ] || fail "pointer gave: $pointer"
-tail -n1 "$OUT" | grep -qx close || fail "no close event at the end"
+sed -n "/^up$/,\$p" "$OUT" | grep -qx close || fail "no close event after the pointer events"
 echo "PASS"

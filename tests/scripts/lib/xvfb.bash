@@ -4,6 +4,8 @@
 
 WORK=$(mktemp -d)
 XVFB_PID=""
+# Sanitizer builds: leave out what the system libraries under SDL keep.
+export LSAN_OPTIONS="suppressions=$(dirname "${BASH_SOURCE[0]}")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 cleanup() {
   # Stop what is still running (by the ids this script started), then tidy up.
