@@ -108,8 +108,8 @@ def ball():
                 continue
             dz = math.sqrt(1.0 - d2)
             light = max(0.0, dx * lx + dy * ly + dz * lz)
-            spec = light ** 24
-            if spec > 0.5:
+            shine = light ** 24
+            if shine > 0.5:
                 pixels[y][x] = (255, 255, 255, 255)  # highlight
                 continue
             level = min(13, int(light * 13.99))
