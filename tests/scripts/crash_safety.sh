@@ -6,7 +6,7 @@ set -euo pipefail
 updater=$1
 build=$2
 here=$(dirname "$0")
-. "$here/install_fixture.bash"
+. "$here/../../tools/install_fixture.bash"
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT

@@ -1,6 +1,7 @@
-# Shared by the scripts that run a whole update: a working folder with fonts
-# and a package of new files, a game installation with old files, and a
-# registry key pointing at it. Source it after setting updater and build.
+# A whole update set up from scratch, for the demo and the tests: a working
+# folder with the fonts and a package of new files, a game installation with
+# old files, and a registry key pointing at it. Source it after setting
+# updater (the program) and build (the build folder).
 
 INSTALL_FILES=(
   "/st0102.exe" "/st0102_GDI.exe" "/data/dan.lng" "/data/eng.lng" "/data/esp.lng"
