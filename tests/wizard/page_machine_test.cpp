@@ -136,7 +136,9 @@ TEST_P(FolderEditor, EditsAndAlwaysRedraws) {
     EXPECT_EQ(std::string(slot(2).text), caption.substr(caption.size() > 199 ? caption.size() - 199 : 0));
 }
 
-const std::string full(199, 'f');
+// Code 127 is drawn zero pixels wide, so only the 199-character limit can
+// refuse it.
+const std::string full(199, '\x7f');
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FolderEditor,
@@ -149,8 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EditCase{"control_char", "/games", 0, 31, "/games"},
                       EditCase{"code_128", "/games", 0, 128, "/games"},
                       EditCase{"code_233", "/games", 0, 0xE9, "/games"},
-                      EditCase{"at_199", full, 'A', 'a', full},
-                      EditCase{"at_198", full.substr(1), 'A', 'a', full.substr(1) + "a"},
+                      EditCase{"at_199", full, 0, 127, full},
+                      EditCase{"at_198", full.substr(1), 0, 127, full},
                       EditCase{"backspace_at_199", full, VK_BACK, 8, full.substr(1)},
                       EditCase{"arrow_key", "/games", 37, 0, "/games"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -275,6 +277,7 @@ TEST_F(WizardTest, AnIdleLoopSleepsAndAClickAnswersAtTheNextFrame) {
     install_game();
     start();
     backend().sleep_when_idle = true;
+    program.frame();  // shows the page
     const int waits = backend().waits;
     for (int i = 0; i < 3; ++i) program.frame();
     EXPECT_EQ(backend().waits, waits + 3);
