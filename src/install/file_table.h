@@ -24,3 +24,6 @@ const INSTALL_TABLE& shipped_install_table();
 bool is_readme_entry(const INSTALL_FILE& entry);
 // True when the entry's name is "pics.cfg" in any letter case.
 bool is_pics_cfg_entry(const INSTALL_FILE& entry);
+// The same rules for entry index of a table (false outside the table).
+bool is_readme_entry(const INSTALL_TABLE& table, int index);
+bool is_pics_cfg_entry(const INSTALL_TABLE& table, int index);

@@ -4,6 +4,8 @@
 #include "install/file_table.h"
 
 // Builds "update.dat" in the working folder from the table's files found there.
+// The package is written under a temporary name and moved over "update.dat"
+// only when complete; on false an existing "update.dat" is left as it was.
 bool pack_update_package();
 bool pack_update_package(const INSTALL_TABLE& table);
 
@@ -13,3 +15,8 @@ bool pack_update_package(const INSTALL_TABLE& table);
 bool extract_file(int index, const char* target_path, bool& source_problem);
 bool extract_file(const INSTALL_TABLE& table, int index, const char* target_path,
                   bool& source_problem);
+
+// Called, when set, between the sizing pass and the copy pass of the packing
+// (tests change a source file there); null in the program.
+extern void (*pack_between_passes)(void* context);
+extern void* pack_between_passes_context;

@@ -1,0 +1,171 @@
+// The update package: packing the table's files into "update.dat" and
+// copying one file image back out of it.
+#include "install/package.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "platform/platform.h"
+
+void (*pack_between_passes)(void* context) = nullptr;
+void* pack_between_passes_context = nullptr;
+
+namespace {
+
+constexpr const char* PACKAGE_NAME = "update.dat";
+constexpr size_t COPY_BUFFER_SIZE = 65536;
+constexpr size_t TEMP_NAME_SIZE = 64;
+
+bool usable(const INSTALL_TABLE& table) {
+    return table.entries != nullptr && table.count >= 1 && table.count <= INSTALL_FILE_COUNT;
+}
+
+size_t header_size(const INSTALL_TABLE& table) { return static_cast<size_t>(table.count) * 4; }
+
+int32_t slot(const unsigned char* header, int index) {
+    const unsigned char* p = header + static_cast<size_t>(index) * 4;
+    const uint32_t value = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 |
+                           uint32_t{p[3]} << 24;
+    return static_cast<int32_t>(value);
+}
+
+void set_slot(unsigned char* header, int index, uint32_t value) {
+    unsigned char* p = header + static_cast<size_t>(index) * 4;
+    p[0] = static_cast<unsigned char>(value);
+    p[1] = static_cast<unsigned char>(value >> 8);
+    p[2] = static_cast<unsigned char>(value >> 16);
+    p[3] = static_cast<unsigned char>(value >> 24);
+}
+
+// The length of a file, or -1 when it cannot be opened or measured.
+int64_t measure(const char* name) {
+    std::FILE* file = std::fopen(name, "rb");
+    if (file == nullptr) return -1;
+    long length = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
+    std::fclose(file);
+    return length;
+}
+
+// Appends exactly length bytes of the file to the package: one read into a
+// buffer of that size, one write.
+bool append_file(const char* name, size_t length, std::FILE* package) {
+    std::FILE* source = std::fopen(name, "rb");
+    if (source == nullptr) return false;
+    bool copied = true;
+    if (length > 0) {
+        void* buffer = std::malloc(length);
+        copied = buffer != nullptr && std::fread(buffer, 1, length, source) == length &&
+                 std::fwrite(buffer, 1, length, package) == length;
+        std::free(buffer);
+    }
+    std::fclose(source);
+    return copied;
+}
+
+}  // namespace
+
+bool pack_update_package() { return pack_update_package(shipped_install_table()); }
+
+bool pack_update_package(const INSTALL_TABLE& table) {
+    if (!usable(table)) return false;
+
+    // Sizing pass: every file must be there and fit a slot before the
+    // package is touched.
+    unsigned char header[PACKAGE_HEADER_SIZE] = {};
+    size_t lengths[INSTALL_FILE_COUNT] = {};
+    for (int i = 0; i < table.count; ++i) {
+        if (is_readme_entry(table.entries[i])) continue;  // its slot stays 0
+        const int64_t length = measure(table.entries[i].file_name);
+        if (length < 0 || length > std::numeric_limits<int32_t>::max()) return false;
+        lengths[i] = static_cast<size_t>(length);
+        set_slot(header, i, static_cast<uint32_t>(length));
+    }
+    if (pack_between_passes != nullptr) pack_between_passes(pack_between_passes_context);
+
+    // The package is built under a temporary name and replaces "update.dat"
+    // only once it is complete, so a failure keeps the old package.
+    char temp_name[TEMP_NAME_SIZE];
+    std::FILE* package = platform::create_unique_file(PACKAGE_NAME, temp_name, sizeof temp_name);
+    if (package == nullptr) return false;
+    const size_t size = header_size(table);
+    bool written = std::fwrite(header, 1, size, package) == size;
+    for (int i = 0; written && i < table.count; ++i) {
+        if (is_readme_entry(table.entries[i])) continue;
+        written = append_file(table.entries[i].file_name, lengths[i], package);
+    }
+    written = written && platform::flush_to_disk(package);
+    written = std::fclose(package) == 0 && written;
+    written = written && platform::move_replace(temp_name, PACKAGE_NAME);
+    if (!written) platform::remove_file(temp_name);
+    return written;
+}
+
+bool extract_file(int index, const char* target_path, bool& source_problem) {
+    return extract_file(shipped_install_table(), index, target_path, source_problem);
+}
+
+bool extract_file(const INSTALL_TABLE& table, int index, const char* target_path,
+                  bool& source_problem) {
+    // An index the table does not have names no image in the package.
+    if (!usable(table) || index < 0 || index >= table.count) {
+        source_problem = true;
+        return false;
+    }
+    std::FILE* package = std::fopen(PACKAGE_NAME, "rb");
+    if (package == nullptr) {
+        source_problem = true;
+        return false;
+    }
+    unsigned char header[PACKAGE_HEADER_SIZE];
+    const size_t size = header_size(table);
+    if (std::fread(header, 1, size, package) != size) {
+        std::fclose(package);
+        source_problem = true;
+        return false;
+    }
+
+    // Slots are signed; a negative one moves the later images back.
+    int64_t offset = 0;
+    for (int i = 0; i < index; ++i)
+        if (!is_readme_entry(table.entries[i])) offset += slot(header, i);
+    if (offset < std::numeric_limits<long>::min() || offset > std::numeric_limits<long>::max() ||
+        std::fseek(package, static_cast<long>(offset), SEEK_CUR) != 0) {
+        std::fclose(package);
+        source_problem = true;
+        return false;
+    }
+
+    std::FILE* target = std::fopen(target_path, "wb");
+    if (target == nullptr) {
+        std::fclose(package);
+        source_problem = false;
+        return false;
+    }
+    auto* buffer = static_cast<unsigned char*>(std::malloc(COPY_BUFFER_SIZE));
+    bool failed = buffer == nullptr;
+    bool package_at_fault = false;
+    const int64_t image_size = slot(header, index);
+    for (int64_t copied = 0; !failed && copied < image_size;) {
+        const size_t chunk = static_cast<size_t>(
+            image_size - copied < int64_t{COPY_BUFFER_SIZE} ? image_size - copied
+                                                            : int64_t{COPY_BUFFER_SIZE});
+        if (std::fread(buffer, 1, chunk, package) != chunk) {
+            failed = package_at_fault = true;
+        } else if (std::fwrite(buffer, 1, chunk, target) != chunk) {
+            failed = true;
+        }
+        copied += static_cast<int64_t>(chunk);
+    }
+    std::free(buffer);
+    // Buffered bytes that cannot be written show only when the target closes.
+    const bool closed = std::fclose(target) == 0;
+    std::fclose(package);
+    if (failed || !closed) {
+        source_problem = package_at_fault;
+        return false;
+    }
+    return true;
+}

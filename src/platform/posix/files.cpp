@@ -1,0 +1,122 @@
+// File services on a POSIX system.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+namespace {
+
+bool ends_with_extension(const char* name, const char* extension) {
+    const size_t name_length = std::strlen(name);
+    const size_t extension_length = std::strlen(extension);
+    if (name_length < extension_length + 1) return false;
+    const char* tail = name + name_length - extension_length;
+    if (tail[-1] != '.') return false;
+    for (size_t i = 0; i < extension_length; ++i) {
+        char a = tail[i];
+        char b = extension[i];
+        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+        if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
+        if (a != b) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool working_folder(char* out, size_t capacity) {
+    if (capacity == 0) return false;
+    if (getcwd(out, capacity) == nullptr) {
+        out[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+bool make_folder(const char* path) { return mkdir(path, 0777) == 0; }
+
+bool make_writable(const char* path) {
+    struct stat info;
+    if (stat(path, &info) != 0) return false;
+    return chmod(path, (info.st_mode & 07777) | S_IWUSR) == 0;
+}
+
+bool remove_file(const char* path) { return unlink(path) == 0; }
+
+bool move_no_replace(const char* from, const char* to) {
+#ifdef RENAME_NOREPLACE
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+#endif
+    // The file system cannot refuse a replacing rename: link() refuses an
+    // existing name, so the check and the move are still one step.
+    if (link(from, to) == 0) {
+        if (unlink(from) == 0) return true;
+        unlink(to);
+        return false;
+    }
+    if (errno == EEXIST) return false;
+    // No hard links there (or a folder): check, then rename.
+    struct stat info;
+    if (lstat(to, &info) == 0 || errno != ENOENT) return false;
+    return rename(from, to) == 0;
+}
+
+bool move_replace(const char* from, const char* to) { return rename(from, to) == 0; }
+
+bool flush_to_disk(void* stdio_file) {
+    auto* file = static_cast<std::FILE*>(stdio_file);
+    if (file == nullptr || std::fflush(file) != 0) return false;
+    return fsync(fileno(file)) == 0;
+}
+
+std::FILE* create_unique_file(const char* base, char* out, size_t capacity) {
+    static unsigned counter = 0;
+    if (capacity == 0) return nullptr;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int length = std::snprintf(out, capacity, "%s.%ld-%u.tmp", base,
+                                         static_cast<long>(getpid()), counter++);
+        if (length < 0 || static_cast<size_t>(length) >= capacity) break;
+        const int fd = open(out, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            break;
+        }
+        std::FILE* file = fdopen(fd, "wb");
+        if (file != nullptr) return file;
+        close(fd);
+        unlink(out);
+        break;
+    }
+    out[0] = '\0';
+    return nullptr;
+}
+
+bool find_files_with_extension(const char* folder, const char* extension,
+                               void (*found)(const char* name, void* context), void* context) {
+    DIR* directory = opendir(folder);
+    if (directory == nullptr) return false;
+    while (const dirent* entry = readdir(directory)) {
+        if (!ends_with_extension(entry->d_name, extension)) continue;
+        // Only plain files count; d_type is not filled by every file system.
+        bool plain = entry->d_type == DT_REG;
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+            struct stat info;
+            plain = fstatat(dirfd(directory), entry->d_name, &info, 0) == 0 &&
+                    S_ISREG(info.st_mode);
+        }
+        if (plain) found(entry->d_name, context);
+    }
+    closedir(directory);
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,38 @@
+// A back buffer without a window, open for drawing, with an empty font slot
+// table; everything is released again after each test.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "frame/frame_state.h"
+#include "frame/qmio.h"
+
+namespace render_test {
+
+struct Dirty {
+    int x0, y0, x1, y1;
+    bool operator==(const Dirty&) const = default;
+};
+
+class Screen : public ::testing::Test {
+protected:
+    void TearDown() override;
+
+    // Opens a width x height buffer (black) with an empty dirty rectangle.
+    void open(int width, int height);
+    uint16_t& px(int x, int y);
+    void clear(uint16_t colour);
+    void forget_dirty();
+    Dirty dirty() const;
+    // Row y as text: '#' where the pixel is ink, '.' where it is background,
+    // '?' elsewhere.
+    std::string row(int y, uint16_t ink, uint16_t background = 0);
+    std::vector<std::string> picture(uint16_t ink, uint16_t background = 0);
+    std::vector<uint16_t> pixels();  // every pixel, row by row
+};
+
+}  // namespace render_test
