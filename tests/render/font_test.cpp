@@ -108,6 +108,8 @@ struct LoadCase {
     bool slot_holds_zeroed_font;
 };
 
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<uint8_t> cut(std::vector<uint8_t> bytes, size_t size) {
     bytes.resize(size);
     return bytes;
