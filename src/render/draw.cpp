@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <utility>
 
 #include "frame/frame_state.h"
@@ -25,19 +26,33 @@ uint16_t* next_row(uint16_t* after_last, int width) {
     return reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(after_last) + row_jump(width));
 }
 
-// Two pixels per 32-bit store; memcpy keeps an odd start column well-defined.
+// Pixels go out as 32-bit words holding the colour twice. Where the
+// library's wide-character fill works on 32-bit units it does exactly that,
+// with the widest stores the machine has; elsewhere a plain loop does.
 void fill_row(uint16_t* p, int count, uint16_t colour) {
+    if (count <= 0) return;
     const uint32_t pair = static_cast<uint32_t>(colour) * 0x10001u;
-    int i = 0;
-    for (; i + 1 < count; i += 2) std::memcpy(p + i, &pair, sizeof pair);
-    if (i < count) p[i] = colour;
+    if (reinterpret_cast<uintptr_t>(p) % 4 != 0) {  // odd start column
+        *p++ = colour;
+        --count;
+    }
+    const size_t words = static_cast<size_t>(count) / 2;
+    if constexpr (sizeof(wchar_t) == 4) {
+        std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(pair), words);
+    } else {
+        for (size_t i = 0; i < words; ++i) std::memcpy(p + 2 * i, &pair, sizeof pair);
+    }
+    if (count % 2 != 0) p[count - 1] = colour;
 }
 
+// The first row is filled, every further row is a copy of it.
 void fill_block(int x0, int y0, int w, int h, uint16_t colour) {
-    uint16_t* p = pixel_at(x0, y0);
-    for (int y = 0; y < h; ++y) {
-        fill_row(p, w, colour);
+    uint16_t* first = pixel_at(x0, y0);
+    fill_row(first, w, colour);
+    uint16_t* p = first;
+    for (int y = 1; y < h; ++y) {
         p = next_row(p + w, w);
+        std::memcpy(p, first, 2 * static_cast<size_t>(w));
     }
 }
 

@@ -19,6 +19,8 @@ struct LineCase {
     std::vector<const char*> picture;  // 8 x 4 screen
 };
 
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
 class Lines : public Screen, public ::testing::WithParamInterface<LineCase> {};
 
 TEST_P(Lines, DrawsExactlyThesePixels) {
@@ -149,6 +151,8 @@ struct GradientCase {
     uint16_t colour1, colour2;
     std::vector<int> red_fields;  // along row 0, or down column 0 for vertical modes
 };
+
+void PrintTo(const GradientCase& c, std::ostream* os) { *os << c.name; }
 
 class Gradients : public Screen, public ::testing::WithParamInterface<GradientCase> {};
 

@@ -1,12 +1,36 @@
 #include "screen_fixture.h"
 
 #include <cstdlib>
+#include <fstream>
+
+#include "render/datafile.h"
+#include "render/folder.h"
+#include "support/program.h"
 
 using frame::display;
 
 namespace render_test {
 
-void Screen::TearDown() {
+void write_file(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool datafile_reads(const std::filesystem::path& folder) {
+    write_file(folder / "probe.bin", {1, 0, 0, 0});
+    testing_support::WorkingFolder working(folder);
+    FOLDER here;
+    DATAFILE file;
+    int32_t value = 0;
+    const bool ok = file.open(&here, "probe.bin", 0, DATAFILE_READ) && file.read_int32(value) && value == 1;
+    file.close();
+    std::filesystem::remove(folder / "probe.bin");
+    return ok;
+}
+
+void Screen::TearDown() { release(); }
+
+void Screen::release() {
     if (display.font_slots != nullptr) {
         for (int slot = 0; slot < frame::FONT_SLOT_COUNT; ++slot) QMIO::free_font(slot);
         std::free(display.font_slots);
@@ -16,7 +40,7 @@ void Screen::TearDown() {
 }
 
 void Screen::open(int width, int height) {
-    frame::reset_state();
+    release();
     ASSERT_EQ(QMIO::allocate_back_buffer(static_cast<int16_t>(width), static_cast<int16_t>(height)), 0);
     display.opening = false;
     display.font_slots = static_cast<FONT**>(std::calloc(frame::FONT_SLOT_COUNT, sizeof(FONT*)));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,16 @@ struct Dirty {
     bool operator==(const Dirty&) const = default;
 };
 
+// Whether DATAFILE can read a file written into folder (tests that load
+// fonts are skipped while it cannot).
+bool datafile_reads(const std::filesystem::path& folder);
+void write_file(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
+
 class Screen : public ::testing::Test {
 protected:
     void TearDown() override;
+    // Frees the fonts, the slot table and the buffer, and resets the state.
+    void release();
 
     // Opens a width x height buffer (black) with an empty dirty rectangle.
     void open(int width, int height);
