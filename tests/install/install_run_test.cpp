@@ -74,7 +74,6 @@ protected:
             old_images.push_back(content(i, 40 + static_cast<size_t>(i), 'o'));
             write_file(game / relative(table->entries[i]), old_images.back());
         }
-        write_file(game / "st0102.exe", "game");
         write_file(work / "update.dat", package_of(*table, new_images));
         setenv("UPDATER_REGISTRY", (root / "registry").c_str(), 1);
         ASSERT_TRUE(registry_write(PRODUCT_KEY_NAME, "Version", "Version 3.69"));
@@ -82,6 +81,8 @@ protected:
     }
 
     void start_on_ready_page() {
+        program.reset();
+        cwd.reset();
         cwd = std::make_unique<WorkingFolder>(work);
         program = std::make_unique<TestProgram>();
         if (table != &shipped_install_table()) pending_table = table;
@@ -166,17 +167,6 @@ TEST_F(InstallRun, WholeRunReplacesEveryFileRecordsTheVersionAndOpensTheReadme) 
     EXPECT_EQ(program->finish(), 0);
 }
 
-TEST_F(InstallRun, CornerExitOnTheCompletedPageAlsoOpensTheReadme) {
-    start_on_ready_page();
-    program->click_caption("Next >");
-    ASSERT_TRUE(run_to(PAGE_COMPLETED));
-    const WIDGET* corner = program->updater().widgets[0];
-    ASSERT_NE(corner, nullptr);
-    program->click(corner->x + 5, corner->y + 5);
-    EXPECT_EQ(program->backend().opened_documents.size(), 1u);
-    EXPECT_EQ(program->finish(), 0);
-}
-
 TEST_F(InstallRun, MissingPackageCreatesTheEditorFolderAndTouchesNothingElse) {
     fs::remove(work / "update.dat");
     fs::remove_all(game / "editor");
@@ -198,7 +188,6 @@ TEST_F(InstallRun, ShortOrNegativePackageIsFoundBeforeAnyFileIsTouched) {
         program->click_caption("Next >");
         ASSERT_TRUE(run_to(PAGE_SOURCE_ERROR));
         EXPECT_EQ(replaced_targets(), 0);
-        program.reset();
     }
 }
 

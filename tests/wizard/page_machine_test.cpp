@@ -239,11 +239,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ButtonCase{PAGE_WRITE_ERROR, "< Back", PAGE_ENTER_FOLDER, false},
                       ButtonCase{PAGE_UPDATING, "Exit", -1, true}));
 
-// Opening the readme belongs to the installation run; enable this once
-// UPDATER::open_readme hands the file to the desktop.
 class LeavingCompleted : public WizardTest, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(LeavingCompleted, DISABLED_OpensTheReadme) {
+TEST_P(LeavingCompleted, OpensTheReadme) {
     const fs::path folder = install_game();
     start();
     show(PAGE_COMPLETED);
@@ -266,7 +264,7 @@ TEST_F(WizardTest, WorkThatCannotWaitKeepsTheLoopFromSleeping) {
     EXPECT_EQ(updater().page, PAGE_LANGUAGE);
     EXPECT_TRUE(frame::app.work_pending);
     // A package to find, so the installation goes on past its first step.
-    std::ofstream(work.path() / "update.dat") << "";
+    std::ofstream(work.path() / "update.dat") << std::string(184, '\0');
     program.frame();
     show(PAGE_UPDATING);
     program.frame();
