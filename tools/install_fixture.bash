@@ -41,10 +41,9 @@ make_fixture() {
   printf 'Version=Version 3.69\nLocation=%s\n' "$game" > "$registry/Software/Quillmoor Ltd/Stadiora 01-02.reg"
   export UPDATER_REGISTRY=$registry
   # Checksums of both contents, to tell old from new after each run.
-  for rel in "${INSTALL_FILES[@]}"; do
-    printf '%s %s %s\n' "$rel" "$(sha1sum < "$game$rel" | cut -c1-40)" \
-      "$(sha1sum < "$work/${rel##*/}" | cut -c1-40)"
-  done > "$root/sums"
+  (cd "$game" && sha1sum "${INSTALL_FILES[@]/#\//}") > "$root/sums.old"
+  (cd "$work" && for rel in "${INSTALL_FILES[@]}"; do sha1sum < "${rel##*/}"; done) |
+    paste -d' ' - <(printf '%s\n' "${INSTALL_FILES[@]}") > "$root/sums.new"
 }
 
 # restore_old ROOT: the installation as it was before any run.
@@ -56,13 +55,15 @@ restore_old() {
 # check_targets ROOT [new]: every target old or new (all new with "new");
 # no temporary file left. Prints what is wrong; fails on any fault.
 check_targets() {
-  local root=$1 want=${2:-either} rel old new now bad=0
-  while read -r rel old new; do
-    if [ ! -f "$game$rel" ]; then echo "missing: $rel"; bad=1; continue; fi
-    now=$(sha1sum < "$game$rel" | cut -c1-40)
-    if [ "$want" = new ] && [ "$now" != "$new" ]; then echo "not new: $rel"; bad=1
-    elif [ "$now" != "$old" ] && [ "$now" != "$new" ]; then echo "damaged: $rel"; bad=1; fi
-  done < "$root/sums"
+  local root=$1 want=${2:-either} bad=0 sum rel file
+  local -A old new
+  while read -r sum file; do old[/$file]=$sum; done < "$root/sums.old"
+  while read -r sum _ rel; do new[$rel]=$sum; done < "$root/sums.new"
+  while read -r sum file; do
+    rel=/$file
+    if [ "$want" = new ] && [ "$sum" != "${new[$rel]}" ]; then echo "not new: $rel"; bad=1
+    elif [ "$sum" != "${old[$rel]}" ] && [ "$sum" != "${new[$rel]}" ]; then echo "damaged: $rel"; bad=1; fi
+  done < <(cd "$game" && sha1sum "${INSTALL_FILES[@]/#\//}" 2>&1 || true)
   if [ -n "$(find "$game" -name '.*.updating-*' -print -quit)" ]; then
     echo "temporary file left:"; find "$game" -name '.*.updating-*'; bad=1
   fi

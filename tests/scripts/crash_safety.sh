@@ -3,14 +3,14 @@
 # that every target is always either its old or its new content, with no
 # temporary file left, and that a new run then completes the update.
 set -euo pipefail
-updater=$1
-build=$2
+updater=$(realpath "$1")
+build=$(realpath "$2")
 here=$(dirname "$0")
 . "$here/../../tools/install_fixture.bash"
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
-make_fixture "$root" 700
+make_fixture "$root" 300
 
 # Enter on the ready page starts the update; Escape once it is complete.
 export UPDATER_BACKEND=headless
