@@ -17,7 +17,6 @@ namespace platform {
 struct PendingFile {
     std::FILE* stream = nullptr;
     std::string target;
-    std::string folder;
     std::string temporary;  // empty while the file has no name
 };
 
@@ -37,25 +36,16 @@ std::string temporary_name(const std::string& target) {
     return folder + "." + name + ".updating-" + std::to_string(getpid());
 }
 
-void sync_folder(const std::string& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
-}
-
 }  // namespace
 
 PendingFile* pending_file_create(const char* target_path) {
     auto* file = new (std::nothrow) PendingFile();
     if (file == nullptr) return nullptr;
     file->target = target_path;
-    file->folder = folder_of(file->target);
 
     int fd = -1;
 #ifdef O_TMPFILE
-    fd = open(file->folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    fd = open(folder_of(file->target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
 #endif
     if (fd < 0) {
         // No unnamed files here: fall back to a hidden name beside the target.
@@ -95,11 +85,10 @@ bool pending_file_commit(PendingFile* file) {
     if (std::fclose(file->stream) != 0) ok = false;
     file->stream = nullptr;
     if (ok && rename(file->temporary.c_str(), file->target.c_str()) != 0) ok = false;
-    if (ok) {
-        sync_folder(file->folder);
-    } else if (!file->temporary.empty()) {
-        unlink(file->temporary.c_str());
-    }
+    // The rename itself is not forced to the disk: should it be lost, the
+    // target still holds its old content, and file systems commit renames in
+    // the order they were made.
+    if (!ok && !file->temporary.empty()) unlink(file->temporary.c_str());
     delete file;
     return ok;
 }
