@@ -24,25 +24,32 @@ fs::path scratch_folder() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    static const fs::path folder = scratch_folder();
-    fs::current_path(folder);
-    std::atexit([] {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    });
-    return 0;
+const fs::path& scratch() {
+    static const fs::path folder = [] {
+        fs::path made = scratch_folder();
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(scratch(), ignored);
+        });
+        return made;
+    }();
+    return folder;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::FILE* package = std::fopen("update.dat", "wb");
-    if (package == nullptr) return 0;
-    std::fwrite(data, 1, size, package);
-    std::fclose(package);
-    for (int index = 0; index < INSTALL_FILE_COUNT; ++index) {
-        bool source_problem = false;
-        extract_file(index, "target.bin", source_problem);
+    // The package is looked for in the working folder; step into the scratch
+    // folder only for the run, so the fuzzer's own relative paths still work.
+    const fs::path previous = fs::current_path();
+    fs::current_path(scratch());
+    if (std::FILE* package = std::fopen("update.dat", "wb")) {
+        std::fwrite(data, 1, size, package);
+        std::fclose(package);
+        for (int index = 0; index < INSTALL_FILE_COUNT; ++index) {
+            bool source_problem = false;
+            extract_file(index, "target.bin", source_problem);
+        }
+        std::remove("target.bin");
     }
-    std::remove("target.bin");
+    fs::current_path(previous);
     return 0;
 }
