@@ -1,8 +1,11 @@
 // Packing and extracting 46 files of about 256 MB in all, against the plain
 // copies a user would make instead: `cat` of the files into one file for
 // packing, `cp` of each file for extracting. Both references are the same
-// read/write loop those tools run (128 KiB at a time), done in-process.
+// read/write loop those tools run (128 KiB at a time), done in-process. The
+// packer flushes its package to the disk before it replaces the old one, so
+// packing is also compared with a `cat` whose output is flushed the same way.
 // At the end the throughput ratios are printed; the goal is 0.8 or more.
+// The files go to the temporary folder (TMPDIR, else /tmp).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -15,6 +18,7 @@
 
 #include "install/file_table.h"
 #include "install/package.h"
+#include "platform/platform.h"
 
 namespace fs = std::filesystem;
 
@@ -76,7 +80,9 @@ void BM_Pack(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * setup.total));
 }
 
-void BM_CatReference(benchmark::State& state) {
+// synced: the output is also flushed to the disk at the end, as the packer
+// does before its package replaces the old one.
+void cat_files(benchmark::State& state, bool synced) {
     std::vector<char> buffer(REFERENCE_BUFFER);
     for (auto _ : state) {
         std::FILE* out = std::fopen("cat.out", "wb");
@@ -86,11 +92,15 @@ void BM_CatReference(benchmark::State& state) {
             ok = in != nullptr && copy_stream(in, out, buffer);
             if (in != nullptr) std::fclose(in);
         }
+        if (ok && synced) ok = platform::flush_to_disk(out);
         if (out != nullptr) ok = std::fclose(out) == 0 && ok;
         if (!ok) state.SkipWithError("cat failed");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * setup.total));
 }
+
+void BM_CatReference(benchmark::State& state) { cat_files(state, false); }
+void BM_CatSyncedReference(benchmark::State& state) { cat_files(state, true); }
 
 void BM_ExtractAll(benchmark::State& state) {
     for (auto _ : state) {
@@ -120,12 +130,14 @@ void BM_CpReference(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * setup.total));
 }
 
-// Repetitions alternate the measured code and its reference, so a busy
-// machine slows both alike.
-BENCHMARK(BM_Pack)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3);
-BENCHMARK(BM_CatReference)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3);
-BENCHMARK(BM_ExtractAll)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3);
-BENCHMARK(BM_CpReference)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3);
+// Repetitions run interleaved in random order (see main), so a busy machine
+// slows the measured code and its reference alike; the ratios use the best
+// repetition of each.
+BENCHMARK(BM_Pack)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.5)->Repetitions(5);
+BENCHMARK(BM_CatReference)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.5)->Repetitions(5);
+BENCHMARK(BM_CatSyncedReference)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.5)->Repetitions(5);
+BENCHMARK(BM_ExtractAll)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.5)->Repetitions(5);
+BENCHMARK(BM_CpReference)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.5)->Repetitions(5);
 
 // Keeps the best time per iteration of every benchmark for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -148,7 +160,7 @@ public:
         const auto b = best_seconds.find(reference);
         if (a == best_seconds.end() || b == best_seconds.end()) return;
         const double mb = static_cast<double>(setup.total) / 1e6;
-        std::printf("%-10s %8.0f MB/s vs %8.0f MB/s reference: %.2fx (goal 0.80x)\n", what,
+        std::printf("%-16s %8.0f MB/s vs %8.0f MB/s reference: %.2fx (goal 0.80x)\n", what,
                     mb / a->second, mb / b->second, b->second / a->second);
     }
 };
@@ -156,6 +168,14 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Interleaved unless the command line says otherwise (it is read later,
+    // so it wins).
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    argc = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
+    argv = arguments.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     make_files();
@@ -168,6 +188,7 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.print_ratio("packing", "BM_Pack", "BM_CatReference");
+    reporter.print_ratio("packing (synced)", "BM_Pack", "BM_CatSyncedReference");
     reporter.print_ratio("extracting", "BM_ExtractAll", "BM_CpReference");
     remove_files();
     benchmark::Shutdown();

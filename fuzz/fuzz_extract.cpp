@@ -50,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         std::remove("target.bin");
     }
+    std::remove("update.dat");
     fs::current_path(previous);
     return 0;
 }
