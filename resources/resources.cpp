@@ -1,17 +1,25 @@
-// Placeholder images until the real ones are embedded.
+// The program's icon and cursors, looked up by resource number.
 #include "resources/resources.h"
 
-#include <array>
-
-namespace {
-std::array<uint32_t, 32 * 32> blank{};
-const platform::Image blank_image{32, 32, 0, 0, blank.data()};
-const platform::Image none{};
-}  // namespace
+namespace resources::embedded {
+extern const platform::Image icon;
+extern const platform::Image cursor_normal;
+extern const platform::Image cursor_busy;
+extern const platform::Image cursor_hand;
+}  // namespace resources::embedded
 
 namespace resources {
-const platform::Image& window_icon() { return blank_image; }
+
+const platform::Image& window_icon() { return embedded::icon; }
+
 const platform::Image& cursor(int resource) {
-    return (resource >= RESOURCE_CURSOR_NORMAL && resource <= RESOURCE_CURSOR_HAND) ? blank_image : none;
+    static const platform::Image none{};
+    switch (resource) {
+    case RESOURCE_CURSOR_NORMAL: return embedded::cursor_normal;
+    case RESOURCE_CURSOR_BUSY: return embedded::cursor_busy;
+    case RESOURCE_CURSOR_HAND: return embedded::cursor_hand;
+    default: return none;
+    }
 }
+
 }  // namespace resources

@@ -29,6 +29,7 @@ void QMIO::message_box(const char* caption, const char* text) {
 
 void QMIO::pump_messages() {
     platform::Backend& backend = platform::backend();
+    backend.pump_started();
     // Nothing to do and nothing to show: sleep until the user does something
     // instead of spinning. Work in progress never waits.
     const bool idle = !app.work_pending && frame::display.dirty_x0 == -1;

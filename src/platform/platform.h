@@ -97,7 +97,9 @@ public:
     virtual Size usable_desktop_size() const = 0;
     virtual void frame_metrics(int& border_x, int& border_y, int& caption) const = 0;
 
-    // Events: tested without waiting, delivered one at a time.
+    // Events: tested without waiting, delivered one at a time. pump_started
+    // tells the backend that a new round of dispatching begins.
+    virtual void pump_started() {}
     virtual bool event_pending() = 0;
     virtual bool next_event(Event& event) = 0;
     // Returns when an event is pending or timeout_ms has passed.
@@ -159,6 +161,17 @@ std::FILE* create_unique_file(const char* base, char* out, size_t capacity);
 // False when the folder cannot be read.
 bool find_files_with_extension(const char* folder, const char* extension,
                                void (*found)(const char* name, void* context), void* context);
+
+// A file being written that appears under its final name only when it is
+// complete: until commit it has no name at all where the system allows
+// (so a crash leaves nothing behind), else a hidden temporary name beside
+// the target. commit flushes it to the disk and moves it over the target in
+// one step; discard drops it. Both release the object.
+struct PendingFile;
+PendingFile* pending_file_create(const char* target_path);
+void* pending_file_stream(PendingFile* file);  // the stdio stream (std::FILE*) to write
+bool pending_file_commit(PendingFile* file);
+void pending_file_discard(PendingFile* file);
 
 // ---------------------------------------------------------------- registry
 

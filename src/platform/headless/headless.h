@@ -30,6 +30,7 @@ public:
     Size usable_desktop_size() const override { return desktop; }
     void frame_metrics(int& bx, int& by, int& caption_height) const override;
 
+    void pump_started() override;
     bool event_pending() override;
     bool next_event(Event& event) override;
     void wait_event(int timeout_ms) override;
@@ -61,10 +62,15 @@ public:
     void push_restore();
     // The presented pixel (bit 15 dropped, as a display would).
     uint16_t pixel(int x, int y) const;
-    // Called at the start of every event_pending() the pump makes, so a
+    // Called at the start of every pump, so a
     // test can push events at a chosen frame; the argument counts pumps.
     void (*on_pump)(int pump, void* context) = nullptr;
     void* on_pump_context = nullptr;
+
+    // Input read from a script, for runs of the real program without a
+    // display (see headless_script.cpp): "frames N", "key VK", "char C",
+    // "move X Y", "down", "up", "close", separated by ';'.
+    bool load_script(const char* script);
 
     // Settings a test may change before the window is made.
     Size desktop{1920, 1080};
@@ -95,8 +101,14 @@ public:
     int pumps = 0;
 
 private:
+    struct ScriptStep {
+        int wait_pumps;
+        Event event;
+    };
+    void run_script();
+    std::deque<ScriptStep> script;
+    int script_wait = 0;
     std::deque<Event> queue;
-    bool pump_start = true;
 };
 
 // The headless backend, made current. Every call gives a fresh object.

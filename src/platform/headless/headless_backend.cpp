@@ -1,4 +1,5 @@
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -46,13 +47,13 @@ void HeadlessBackend::frame_metrics(int& bx, int& by, int& caption_height) const
     caption_height = caption;
 }
 
-bool HeadlessBackend::event_pending() {
-    if (pump_start) {
-        pump_start = false;
-        if (on_pump != nullptr) on_pump(pumps, on_pump_context);
-    }
-    return !queue.empty();
+void HeadlessBackend::pump_started() {
+    if (on_pump != nullptr) on_pump(pumps, on_pump_context);
+    run_script();
+    ++pumps;
 }
+
+bool HeadlessBackend::event_pending() { return !queue.empty(); }
 
 bool HeadlessBackend::next_event(Event& event) {
     if (queue.empty()) return false;
@@ -70,9 +71,6 @@ void HeadlessBackend::wait_event(int timeout_ms) {
 void HeadlessBackend::present(const uint16_t* pixels, int stride_bytes, int width, int height,
                               int x0, int y0, int x1, int y1) {
     presents.push_back({x0, y0, x1, y1});
-    // The next pump starts after this present.
-    ++pumps;
-    pump_start = true;
     for (int y = y0; y <= y1 && y < height && y < client.height; ++y) {
         const auto* row = reinterpret_cast<const uint16_t*>(
             reinterpret_cast<const uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * stride_bytes);
@@ -106,6 +104,8 @@ void HeadlessBackend::destroy_cursor(Cursor c) {
 
 void HeadlessBackend::message_box(const char* caption_text, const char* text) {
     message_boxes.emplace_back(caption_text, text);
+    // Nobody can click OK here; leave the text where a person would see it.
+    std::fprintf(stderr, "%s: %s\n", caption_text, text);
 }
 
 void HeadlessBackend::push_key(int virtual_key) {
@@ -179,8 +179,16 @@ HeadlessBackend& install() {
     return *instance;
 }
 
+// The program's own choice of backend: input, if any, comes from a script.
 Backend* make_backend() {
-    return &install();
+    HeadlessBackend& backend = install();
+    backend.sleep_when_idle = true;  // a real run must not spin
+    const char* script = std::getenv("UPDATER_HEADLESS_SCRIPT");
+    if (script != nullptr && !backend.load_script(script)) {
+        std::fprintf(stderr, "updater: cannot read UPDATER_HEADLESS_SCRIPT\n");
+        return nullptr;
+    }
+    return &backend;
 }
 
 }  // namespace platform::headless

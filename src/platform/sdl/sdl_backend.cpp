@@ -1,39 +1,425 @@
-// Placeholder until the SDL2 backend lands: behaves like a machine without a
-// display.
+// The real backend: one SDL2 window showing the back buffer through the
+// window's own surface, SDL events turned into the program's events, SDL
+// cursors and message boxes. SDL is started on first use and shut down at exit.
+#include <SDL.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix/open_document.h"
+#include "platform/sdl/cp1252.h"
+#include "platform/sdl/keys.h"
 
 namespace platform::sdl {
 
 namespace {
-class NoDisplayBackend final : public Backend {
-public:
-    const char* name() const override { return "sdl"; }
-    bool create_window(const char*, int, int, const Image&) override { return false; }
-    void hide_window() override {}
-    void destroy_window() override {}
-    bool has_window() const override { return false; }
-    void set_title(const char*) override {}
-    Size client_size() const override { return {}; }
-    Size usable_desktop_size() const override { return {640, 480}; }
-    void frame_metrics(int& bx, int& by, int& c) const override { bx = by = c = 0; }
-    bool event_pending() override { return false; }
-    bool next_event(Event&) override { return false; }
-    void wait_event(int) override {}
-    void present(const uint16_t*, int, int, int, int, int, int, int) override {}
-    Cursor load_cursor(const Image&) override { return nullptr; }
-    Cursor system_cursor(SystemCursor) override { return nullptr; }
-    Cursor current_cursor() override { return nullptr; }
-    void set_cursor(Cursor) override {}
-    void show_cursor(bool) override {}
-    void destroy_cursor(Cursor) override {}
-    void message_box(const char* caption, const char* text) override {
-        std::fprintf(stderr, "%s: %s\n", caption, text);
-    }
-    void open_document(const char*) override {}
+
+constexpr int QUEUE_SIZE = 64;
+
+// Everything the backend holds, in one place.
+struct BackendData {
+    bool video_tried = false;
+    bool video_ok = false;
+    SDL_Window* window = nullptr;
+    // Events converted from SDL's, waiting to be handed out.
+    Event queue[QUEUE_SIZE];
+    int queue_head = 0;
+    int queue_count = 0;
+    SDL_Cursor* system_arrow = nullptr;
+    SDL_Cursor* system_wait = nullptr;
+    // When set, every present also writes the whole client image to this
+    // file as a binary PPM (what a screenshot must show).
+    std::string dump_path;
 };
-NoDisplayBackend instance;
+
+// 5-5-5 to 8-8-8 for the usual 32-bit window surface, as two tables indexed by
+// the low and the high byte of a pixel (bit 15 drops out, alpha is opaque);
+// each 5-bit channel becomes (v << 3) | (v >> 2). The fields of the two bytes
+// never overlap, so a pixel is the OR of its two entries.
+struct ExpandTables {
+    uint32_t low[256];
+    uint32_t high[256];
+    ExpandTables() {
+        for (uint32_t b = 0; b < 256; ++b) {
+            const uint32_t blue = b & 0x1F;
+            const uint32_t green_low = b >> 5;     // green bits 2-0
+            const uint32_t green_high = b & 0x03;  // green bits 4-3
+            const uint32_t red = (b >> 2) & 0x1F;
+            low[b] = (((green_low << 3) | (green_low >> 2)) << 8) | (blue << 3) | (blue >> 2);
+            high[b] = 0xFF000000u | (((red << 3) | (red >> 2)) << 16) |
+                      (((green_high << 6) | (green_high << 1)) << 8);
+        }
+    }
+};
+
+void expand_rows(const uint8_t* source, int source_stride, uint8_t* target, int target_stride,
+                 int width, int height) {
+    static const ExpandTables tables;
+    for (int y = 0; y < height; ++y) {
+        const auto* in = reinterpret_cast<const uint16_t*>(source + static_cast<ptrdiff_t>(y) * source_stride);
+        auto* out = reinterpret_cast<uint32_t*>(target + static_cast<ptrdiff_t>(y) * target_stride);
+        for (int x = 0; x < width; ++x) out[x] = tables.low[in[x] & 0xFF] | tables.high[in[x] >> 8];
+    }
+}
+
+SDL_Surface* surface_from(const Image& image) {
+    // SDL only reads the pixels: for the icon it copies them, for a cursor it
+    // converts them before the surface is freed.
+    return SDL_CreateRGBSurfaceFrom(const_cast<uint32_t*>(image.argb), image.width, image.height, 32,
+                                    image.width * 4, 0x00FF0000u, 0x0000FF00u, 0x000000FFu,
+                                    0xFF000000u);
+}
+
+class SdlBackend final : public Backend {
+public:
+    ~SdlBackend() override { shut_down(); }
+
+    const char* name() const override { return "sdl"; }
+
+    bool create_window(const char* title, int client_width, int client_height,
+                       const Image& icon) override;
+    void hide_window() override {
+        if (d.window != nullptr) SDL_HideWindow(d.window);
+    }
+    void destroy_window() override;
+    bool has_window() const override { return d.window != nullptr; }
+    void set_title(const char* title) override {
+        if (d.window != nullptr) SDL_SetWindowTitle(d.window, cp1252_to_utf8(title).c_str());
+    }
+    Size client_size() const override;
+    Size usable_desktop_size() const override;
+    void frame_metrics(int& border_x, int& border_y, int& caption) const override;
+
+    bool event_pending() override;
+    bool next_event(Event& event) override;
+    void wait_event(int timeout_ms) override;
+
+    void present(const uint16_t* pixels, int stride_bytes, int width, int height, int x0, int y0,
+                 int x1, int y1) override;
+
+    Cursor load_cursor(const Image& image) override;
+    Cursor system_cursor(SystemCursor which) override;
+    Cursor current_cursor() override { return d.video_ok ? SDL_GetCursor() : nullptr; }
+    void set_cursor(Cursor cursor) override {
+        // SDL takes null as "redraw the current cursor"; there is nothing to set.
+        if (d.video_ok && cursor != nullptr) SDL_SetCursor(static_cast<SDL_Cursor*>(cursor));
+    }
+    void show_cursor(bool show) override {
+        if (d.video_ok) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    }
+    void destroy_cursor(Cursor cursor) override;
+
+    void message_box(const char* caption, const char* text) override;
+    void open_document(const char* path) override { posix::open_document(path); }
+
+private:
+    bool start_video();
+    void shut_down();
+    void push(const Event& event);
+    void push_paint();
+    void push_simple(EventType type);
+    void translate(const SDL_Event& event);
+    void translate_window_event(const SDL_WindowEvent& event);
+    // Shows the whole window surface again (after an expose or a restore).
+    void refresh_window();
+    void dump_client_image(SDL_Surface* surface);
+
+    BackendData d;
+};
+
+bool SdlBackend::start_video() {
+    if (d.video_tried) return d.video_ok;
+    d.video_tried = true;
+    // Draw through the window's own framebuffer (shared memory on X11), not a
+    // GL texture: the copy is a plain rectangle either way and this needs no GL.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Only a real desktop will do: left to itself SDL falls back to its
+    // offscreen driver, where the window would exist but nobody could see it
+    // or close it. SDL_VIDEODRIVER in the environment still wins.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+    d.video_ok = SDL_Init(SDL_INIT_VIDEO) == 0;
+    return d.video_ok;
+}
+
+void SdlBackend::shut_down() {
+    if (!d.video_tried) return;
+    destroy_window();
+    if (d.system_arrow != nullptr) SDL_FreeCursor(d.system_arrow);
+    if (d.system_wait != nullptr) SDL_FreeCursor(d.system_wait);
+    d.system_arrow = d.system_wait = nullptr;
+    SDL_Quit();
+    d.video_tried = d.video_ok = false;
+}
+
+bool SdlBackend::create_window(const char* title, int client_width, int client_height,
+                               const Image& icon) {
+    if (d.window != nullptr || !start_video()) return false;
+    SDL_Rect area{0, 0, client_width, client_height};
+    if (SDL_GetDisplayUsableBounds(0, &area) != 0) SDL_GetDisplayBounds(0, &area);
+    d.window = SDL_CreateWindow(cp1252_to_utf8(title).c_str(), area.x + (area.w - client_width) / 2,
+                                area.y + (area.h - client_height) / 2, client_width, client_height,
+                                SDL_WINDOW_HIDDEN);
+    if (d.window == nullptr) return false;
+    if (icon.argb != nullptr && icon.width > 0 && icon.height > 0) {
+        if (SDL_Surface* surface = surface_from(icon)) {
+            SDL_SetWindowIcon(d.window, surface);
+            SDL_FreeSurface(surface);
+        }
+    }
+    SDL_ShowWindow(d.window);
+    // With a window manager the frame is known once the window is shown:
+    // centre the whole frame rather than the client area.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(d.window, &top, &left, &bottom, &right) == 0 &&
+        (top | left | bottom | right) != 0) {
+        SDL_SetWindowPosition(d.window, area.x + (area.w - client_width + left - right) / 2,
+                              area.y + (area.h - client_height + top - bottom) / 2);
+    }
+    SDL_StartTextInput();
+    const char* dump = std::getenv("UPDATER_PRESENT_DUMP");
+    d.dump_path = (dump != nullptr) ? dump : "";
+    // A window that is shown gets painted, whether or not SDL reports it.
+    push_paint();
+    return true;
+}
+
+void SdlBackend::destroy_window() {
+    if (d.window == nullptr) return;
+    SDL_DestroyWindow(d.window);
+    d.window = nullptr;
+    d.queue_head = d.queue_count = 0;
+}
+
+Size SdlBackend::client_size() const {
+    Size size;
+    if (d.window != nullptr) SDL_GetWindowSize(d.window, &size.width, &size.height);
+    return size;
+}
+
+Size SdlBackend::usable_desktop_size() const {
+    // The size is asked before the window exists: start SDL here if needed.
+    SdlBackend* self = const_cast<SdlBackend*>(this);
+    SDL_Rect area{0, 0, 640, 480};
+    if (self->start_video() && SDL_GetDisplayUsableBounds(0, &area) != 0)
+        SDL_GetDisplayBounds(0, &area);
+    return {area.w, area.h};
+}
+
+void SdlBackend::frame_metrics(int& border_x, int& border_y, int& caption) const {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    border_x = border_y = caption = 0;
+    if (d.window != nullptr && SDL_GetWindowBordersSize(d.window, &top, &left, &bottom, &right) == 0) {
+        border_x = left;
+        border_y = bottom;
+        caption = top - bottom > 0 ? top - bottom : 0;
+    }
+}
+
+// ---------------------------------------------------------------- events
+
+void SdlBackend::push(const Event& event) {
+    if (d.queue_count == QUEUE_SIZE) return;  // a flood of input: the newest is dropped
+    d.queue[(d.queue_head + d.queue_count) % QUEUE_SIZE] = event;
+    ++d.queue_count;
+}
+
+void SdlBackend::push_simple(EventType type) {
+    Event event;
+    event.type = type;
+    push(event);
+}
+
+void SdlBackend::push_paint() {
+    // Back-to-back paint requests draw the same picture: keep one.
+    if (d.queue_count > 0 &&
+        d.queue[(d.queue_head + d.queue_count - 1) % QUEUE_SIZE].type == EventType::paint)
+        return;
+    push_simple(EventType::paint);
+}
+
+void SdlBackend::refresh_window() {
+    if (d.window != nullptr && SDL_GetWindowSurface(d.window) != nullptr)
+        SDL_UpdateWindowSurface(d.window);
+}
+
+void SdlBackend::translate_window_event(const SDL_WindowEvent& event) {
+    switch (event.event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+        refresh_window();
+        push_paint();
+        break;
+    case SDL_WINDOWEVENT_RESTORED: {
+        Event restored;
+        restored.type = EventType::restored;
+        const Size size = client_size();
+        restored.width = static_cast<int16_t>(size.width);
+        restored.height = static_cast<int16_t>(size.height);
+        push(restored);
+        push_paint();
+        break;
+    }
+    case SDL_WINDOWEVENT_MINIMIZED: push_simple(EventType::minimised); break;
+    case SDL_WINDOWEVENT_CLOSE: push_simple(EventType::close); break;
+    default: break;
+    }
+}
+
+void SdlBackend::translate(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT: push_simple(EventType::close); break;
+    case SDL_WINDOWEVENT: translate_window_event(event.window); break;
+    case SDL_KEYDOWN: {
+        Event key;
+        key.type = EventType::key_down;
+        key.key = virtual_key(event.key.keysym);
+        push(key);
+        // SDL gives no text for these; the program expects their characters.
+        if (const uint8_t ch = control_character(key.key)) {
+            Event character;
+            character.type = EventType::character;
+            character.ch = ch;
+            push(character);
+        }
+        break;
+    }
+    case SDL_TEXTINPUT:
+        for (const char ch : utf8_to_cp1252(event.text.text)) {
+            Event character;
+            character.type = EventType::character;
+            character.ch = static_cast<uint8_t>(ch);
+            push(character);
+        }
+        break;
+    case SDL_MOUSEMOTION: {
+        Event move;
+        move.type = EventType::mouse_move;
+        move.x = static_cast<int16_t>(event.motion.x);
+        move.y = static_cast<int16_t>(event.motion.y);
+        push(move);
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT)
+            push_simple(event.type == SDL_MOUSEBUTTONDOWN ? EventType::button_down
+                                                          : EventType::button_up);
+        break;
+    default: break;
+    }
+}
+
+bool SdlBackend::event_pending() {
+    if (!d.video_ok) return false;
+    // Convert SDL's events until one of ours results or SDL has no more.
+    SDL_Event event;
+    while (d.queue_count == 0 && SDL_PollEvent(&event)) translate(event);
+    return d.queue_count > 0;
+}
+
+bool SdlBackend::next_event(Event& event) {
+    if (!event_pending()) return false;
+    event = d.queue[d.queue_head];
+    d.queue_head = (d.queue_head + 1) % QUEUE_SIZE;
+    --d.queue_count;
+    return true;
+}
+
+void SdlBackend::wait_event(int timeout_ms) {
+    if (!d.video_ok || d.queue_count > 0) return;
+    SDL_WaitEventTimeout(nullptr, timeout_ms);
+}
+
+// ---------------------------------------------------------------- presentation
+
+void SdlBackend::present(const uint16_t* pixels, int stride_bytes, int width, int height, int x0,
+                         int y0, int x1, int y1) {
+    if (d.window == nullptr || pixels == nullptr) return;
+    SDL_Surface* surface = SDL_GetWindowSurface(d.window);
+    if (surface == nullptr) return;
+    if (x0 < 0) x0 = 0;
+    if (y0 < 0) y0 = 0;
+    if (x1 >= width) x1 = width - 1;
+    if (y1 >= height) y1 = height - 1;
+    if (x1 >= surface->w) x1 = surface->w - 1;
+    if (y1 >= surface->h) y1 = surface->h - 1;
+    if (x1 < x0 || y1 < y0) return;
+
+    const auto* source = reinterpret_cast<const uint8_t*>(pixels) +
+                         static_cast<ptrdiff_t>(y0) * stride_bytes + 2 * x0;
+    auto* target = static_cast<uint8_t*>(surface->pixels) +
+                   static_cast<ptrdiff_t>(y0) * surface->pitch +
+                   x0 * surface->format->BytesPerPixel;
+    // Bit 15 is not shown: the source format's top bit is padding.
+    const Uint32 format = surface->format->format;
+    if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888)
+        expand_rows(source, stride_bytes, target, surface->pitch, x1 - x0 + 1, y1 - y0 + 1);
+    else
+        SDL_ConvertPixels(x1 - x0 + 1, y1 - y0 + 1, SDL_PIXELFORMAT_RGB555, source, stride_bytes,
+                          format, target, surface->pitch);
+    const SDL_Rect rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    SDL_UpdateWindowSurfaceRects(d.window, &rect, 1);
+    if (!d.dump_path.empty()) dump_client_image(surface);
+}
+
+void SdlBackend::dump_client_image(SDL_Surface* surface) {
+    std::vector<uint8_t> rgb(static_cast<size_t>(surface->w) * static_cast<size_t>(surface->h) * 3);
+    if (SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels,
+                          surface->pitch, SDL_PIXELFORMAT_RGB24, rgb.data(), surface->w * 3) != 0)
+        return;
+    // Written aside and renamed, so a reader never sees half a picture.
+    const std::string partial = d.dump_path + ".part";
+    std::FILE* file = std::fopen(partial.c_str(), "wb");
+    if (file == nullptr) return;
+    std::fprintf(file, "P6\n%d %d\n255\n", surface->w, surface->h);
+    const bool written = std::fwrite(rgb.data(), 1, rgb.size(), file) == rgb.size();
+    if (std::fclose(file) == 0 && written) std::rename(partial.c_str(), d.dump_path.c_str());
+}
+
+// ---------------------------------------------------------------- cursors
+
+Cursor SdlBackend::load_cursor(const Image& image) {
+    if (image.argb == nullptr || image.width <= 0 || image.height <= 0 || !start_video())
+        return nullptr;
+    SDL_Surface* surface = surface_from(image);
+    if (surface == nullptr) return nullptr;
+    SDL_Cursor* cursor = SDL_CreateColorCursor(surface, image.hot_x, image.hot_y);
+    SDL_FreeSurface(surface);
+    return cursor;
+}
+
+Cursor SdlBackend::system_cursor(SystemCursor which) {
+    if (!start_video()) return nullptr;
+    SDL_Cursor*& cached = which == SystemCursor::arrow ? d.system_arrow : d.system_wait;
+    if (cached == nullptr)
+        cached = SDL_CreateSystemCursor(which == SystemCursor::arrow ? SDL_SYSTEM_CURSOR_ARROW
+                                                                     : SDL_SYSTEM_CURSOR_WAIT);
+    return cached;
+}
+
+void SdlBackend::destroy_cursor(Cursor cursor) {
+    // The system cursors are shared and kept until SDL shuts down.
+    if (!d.video_ok || cursor == nullptr || cursor == d.system_arrow || cursor == d.system_wait)
+        return;
+    SDL_FreeCursor(static_cast<SDL_Cursor*>(cursor));
+}
+
+// ---------------------------------------------------------------- services
+
+void SdlBackend::message_box(const char* caption, const char* text) {
+    if (start_video() &&
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, cp1252_to_utf8(caption).c_str(),
+                                 cp1252_to_utf8(text).c_str(), nullptr) == 0)
+        return;
+    // No display: the text still reaches the user, and nothing waits.
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+}
+
+SdlBackend instance;
+
 }  // namespace
 
 Backend* make_backend() { return &instance; }

@@ -1,0 +1,61 @@
+// Arbitrary bytes as a .fnt file: load it into slot 0, then measure and draw
+// every character code with it at the screen's edges and beyond them.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "frame/frame_state.h"
+#include "frame/qmio.h"
+#include "render/folder.h"
+#include "render/font.h"
+
+namespace {
+
+struct Setup {
+    std::filesystem::path file;
+    FOLDER* folder = nullptr;
+    std::string text;
+
+    Setup() {
+        const std::filesystem::path dir =
+            std::filesystem::temp_directory_path() / ("fuzz_font-" + std::to_string(std::rand()));
+        std::filesystem::create_directories(dir);
+        // The folder captures the working folder; the fuzzer's own paths
+        // stay relative to the one it was started in.
+        const std::filesystem::path started_in = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        folder = new FOLDER();
+        std::filesystem::current_path(started_in);
+        file = dir / FONT_FILE_NAMES[0];
+        frame::reset_state();
+        QMIO::allocate_back_buffer(37, 23);  // odd width: spare bytes at each row's end
+        frame::display.opening = false;
+        frame::display.font_slots = static_cast<FONT**>(std::calloc(frame::FONT_SLOT_COUNT, sizeof(FONT*)));
+        for (int code = 1; code < 256; ++code) text += static_cast<char>(code);
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Setup setup;
+    FILE* out = std::fopen(setup.file.c_str(), "wb");
+    if (out == nullptr) return 0;
+    std::fwrite(data, 1, size, out);
+    std::fclose(out);
+
+    QMIO::load_font(setup.folder, 0);
+    if (frame::display.font_slots[0] != nullptr) {
+        const char* text = setup.text.c_str();
+        (void)QMIO::text_width(0, text);
+        (void)QMIO::font_height(0);
+        for (int p = 1; p < 256; p += 17) (void)QMIO::char_gap(0, text, p);
+        const int16_t places[][2] = {{0, 0}, {-5, -3}, {30, 20}, {35, 21}, {-300, 10}, {5, -100}, {32000, 5}};
+        for (const auto& place : places) QMIO::draw_text(place[0], place[1], 0, 0x7FFF, text);
+        QMIO::draw_text(2, 2, 0, 0x8000, text + 31);
+        QMIO::free_font(0);
+    }
+    return 0;
+}

@@ -1,0 +1,97 @@
+// One frame of the wizard: keys, the installation step, widget clicks.
+#include <cstring>
+
+#include "frame/frame_state.h"
+#include "frame/input.h"
+#include "wizard/messages.h"
+#include "wizard/updater.h"
+
+namespace {
+
+constexpr int FOLDER_FONT = 1;
+constexpr size_t FOLDER_LIMIT = UPDATER_TEXT_SIZE - 1;  // characters
+
+// Pages on which Enter fires the button in slot 4.
+bool enter_honoured(int16_t page) {
+    switch (page) {
+    case PAGE_NOT_INSTALLED:
+    case PAGE_READY:
+    case PAGE_COMPLETED:
+    case PAGE_SOURCE_ERROR:
+    case PAGE_INSTALL_CORRUPT:
+    case PAGE_QUICKSTART:
+    case PAGE_ENTER_FOLDER:
+    case PAGE_WRITE_ERROR: return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+bool UPDATER::run_frame() {
+    if (!graphics_ready()) return false;
+
+    if (keyboard != nullptr) {
+        uint8_t typed = 0;
+        int virtual_key = 0;
+        if (keyboard->read(typed, virtual_key)) {
+            const int key = KEYBOARD::translate_key(virtual_key);
+            if (key == KEY_ESCAPE) done = true;
+            if (enter_honoured(page) && key == KEY_ENTER && widgets[4] != nullptr) {
+                widgets[4]->activate = true;
+            } else if (page == PAGE_ENTER_FOLDER) {
+                size_t length = std::strlen(install_folder);
+                if (key == KEY_BACKSPACE) {
+                    if (length > 0) install_folder[length - 1] = '\0';
+                } else if (static_cast<int8_t>(typed) >= 32 && length < FOLDER_LIMIT) {
+                    install_folder[length] = static_cast<char>(typed);
+                    install_folder[length + 1] = '\0';
+                    if (text_width(FOLDER_FONT, install_folder) > bar_width) install_folder[length] = '\0';
+                }
+                redraw_screen();
+            }
+        }
+    }
+
+    if (page == PAGE_UPDATING) install_step();
+
+    for (int slot = 0; slot < WIDGET_SLOTS; ++slot) {
+        WIDGET* widget = widgets[slot];
+        if (!poll_widget(widget)) continue;
+        // The widget may be released by the redraw its action causes.
+        const int32_t action = widget->action;
+        const int32_t target = widget->target;
+        switch (action) {
+        case ACT_LANGUAGE:
+            language = target;
+            set_title(MSG_TITLE[language]);
+            go_to(find_installation() ? PAGE_READY : PAGE_NOT_INSTALLED);
+            break;
+        case ACT_GOTO:
+            go_to(static_cast<int16_t>(target));
+            break;
+        case ACT_EXIT:
+            if (page == PAGE_COMPLETED) open_readme();
+            done = true;
+            break;
+        case ACT_DELETE_QUICKSTART:
+            delete_quickstart_files();
+            go_to(PAGE_COMPLETED);
+            break;
+        case ACT_SKIP_QUICKSTART:
+            go_to(PAGE_COMPLETED);
+            break;
+        default:
+            break;
+        }
+    }
+
+    // The installation and a button firing by itself must not wait for an
+    // event before the next frame.
+    bool pending = page == PAGE_UPDATING;
+    for (const WIDGET* widget : widgets)
+        if (widget != nullptr && widget->activate) pending = true;
+    if (pending) frame::app.work_pending = true;
+
+    return !done;
+}

@@ -1,0 +1,61 @@
+// A minimal application object that records what the main loop does to it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frame/entry.h"
+#include "frame/frame_state.h"
+#include "frame/input.h"
+#include "frame/qmio.h"
+#include "frame/window_proc.h"
+#include "platform/headless/headless.h"
+
+class RecordingApp final : public QMIO {
+public:
+    void redraw_screen() override {
+        log.push_back("redraw");
+        if (fill_on_redraw) fill_screen(fill_colour);
+    }
+    bool run_frame() override {
+        log.push_back("frame");
+        ++frames;
+        return frames < frame_limit;
+    }
+    static void fill_screen(uint16_t colour) {
+        for (int y = 0; y < frame::display.screen_height; ++y)
+            for (int x = 0; x < frame::display.screen_width; ++x)
+                frame::display.back_buffer[y * frame::display.stride / 2 + x] = colour;
+        frame::display.dirty_x0 = 0;
+        frame::display.dirty_y0 = 0;
+        frame::display.dirty_x1 = static_cast<int16_t>(frame::display.screen_width - 1);
+        frame::display.dirty_y1 = static_cast<int16_t>(frame::display.screen_height - 1);
+    }
+
+    std::vector<std::string> log;
+    int frames = 0;
+    int frame_limit = 1000;
+    bool fill_on_redraw = false;
+    uint16_t fill_colour = 0x1234;
+};
+
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame::reset_state();
+        backend = &platform::headless::install();
+    }
+    void TearDown() override { platform::set_backend(nullptr); }
+
+    // Opens a window and back buffer without fonts (no folder needed).
+    void open_window(int width = 640, int height = 480) {
+        ASSERT_TRUE(backend->create_window("test", width, height, platform::Image{}));
+        frame::display.window = true;
+        ASSERT_EQ(QMIO::allocate_back_buffer(static_cast<int16_t>(width), static_cast<int16_t>(height)), 0);
+        frame::display.opening = false;
+    }
+
+    platform::headless::HeadlessBackend* backend = nullptr;
+};

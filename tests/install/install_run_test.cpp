@@ -1,0 +1,365 @@
+// Whole update runs through the real main loop on the headless backend.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame/frame_state.h"
+#include "install/file_table.h"
+#include "install/registry.h"
+#include "support/program.h"
+#include "support/system.h"
+
+namespace fs = std::filesystem;
+using testing_support::TempFolder;
+using testing_support::TestProgram;
+using testing_support::WorkingFolder;
+
+namespace {
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_file(const fs::path& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+std::string content(int index, size_t length, char salt) {
+    std::string text(length, '\0');
+    for (size_t i = 0; i < length; ++i)
+        text[i] = static_cast<char>((i * 31 + static_cast<size_t>(index) * 7 + static_cast<size_t>(salt)) & 0xFF);
+    return text;
+}
+
+// The package the program reads: one 32-bit size per table entry, then the
+// images of the entries that are not readme entries.
+std::string package_of(const INSTALL_TABLE& table, const std::vector<std::string>& images) {
+    std::string package;
+    for (int i = 0; i < table.count; ++i) {
+        const uint32_t size = is_readme_entry(table.entries[i]) ? 0 : static_cast<uint32_t>(images[i].size());
+        for (int b = 0; b < 4; ++b) package += static_cast<char>((size >> (8 * b)) & 0xFF);
+    }
+    for (int i = 0; i < table.count; ++i)
+        if (!is_readme_entry(table.entries[i])) package += images[i];
+    return package;
+}
+
+std::string relative(const INSTALL_FILE& entry) { return std::string(entry.subfolder).substr(1) + entry.file_name; }
+
+class InstallRun : public ::testing::Test {
+protected:
+    void SetUp() override { prepare(shipped_install_table()); }
+
+    void prepare(const INSTALL_TABLE& new_table) {
+        table = &new_table;
+        work = root / "work";
+        game = root / "game";
+        fs::create_directories(work);
+        fs::create_directories(game / "data");
+        fs::create_directories(game / "editor");
+        testing_support::copy_fonts(work);
+        old_images.clear();
+        new_images.clear();
+        for (int i = 0; i < table->count; ++i) {
+            // One empty image, one of exactly two copy chunks plus a byte.
+            const size_t length = i == 13 ? 0 : i == 20 ? 65537 : 100 + 53 * static_cast<size_t>(i);
+            new_images.push_back(content(i, length, 'n'));
+            old_images.push_back(content(i, 40 + static_cast<size_t>(i), 'o'));
+            write_file(game / relative(table->entries[i]), old_images.back());
+        }
+        write_file(work / "update.dat", package_of(*table, new_images));
+        setenv("UPDATER_REGISTRY", (root / "registry").c_str(), 1);
+        ASSERT_TRUE(registry_write(PRODUCT_KEY_NAME, "Version", "Version 3.69"));
+        ASSERT_TRUE(registry_write(PRODUCT_KEY_NAME, "Location", game.c_str()));
+    }
+
+    void start_on_ready_page() {
+        program.reset();
+        cwd.reset();
+        cwd = std::make_unique<WorkingFolder>(work);
+        program = std::make_unique<TestProgram>();
+        if (table != &shipped_install_table()) pending_table = table;
+        program->start();
+        if (pending_table != nullptr) program->updater().install_table = pending_table;
+        ASSERT_TRUE(program->run_until([&] { return page() == PAGE_READY; }));
+    }
+
+    void TearDown() override {
+        program.reset();
+        cwd.reset();
+        for (const fs::path& mount : mounts) testing_support::run_command({"umount", mount.string()});
+        unsetenv("UPDATER_REGISTRY");
+    }
+
+    int16_t page() { return program->updater().page; }
+    bool run_to(int16_t wanted) { return program->run_until([&] { return page() == wanted; }, 200); }
+
+    // Number of targets that hold their new content, checking every other
+    // one still holds its old content.
+    int replaced_targets() {
+        int replaced = 0;
+        for (int i = 0; i < table->count; ++i) {
+            if (is_readme_entry(table->entries[i])) continue;
+            const std::string now = read_file(game / relative(table->entries[i]));
+            if (now == new_images[static_cast<size_t>(i)]) {
+                ++replaced;
+            } else {
+                EXPECT_EQ(now, old_images[static_cast<size_t>(i)]) << relative(table->entries[i]);
+            }
+        }
+        return replaced;
+    }
+
+    std::string registry_version() {
+        char buffer[200] = {};
+        return registry_read(PRODUCT_KEY_NAME, "Version", buffer, sizeof buffer) ? buffer : "";
+    }
+
+    // A small file system of its own at folder (root only), holding what the
+    // folder held.
+    bool mount_small(const fs::path& folder, const char* size) {
+        if (!testing_support::running_as_root()) return false;
+        const fs::path saved = root / "saved";
+        fs::rename(folder, saved);
+        fs::create_directories(folder);
+        if (testing_support::run_command({"mount", "-t", "tmpfs", "-o", std::string("size=") + size, "tmpfs",
+                                          folder.string()}) != 0) {
+            fs::remove(folder);
+            fs::rename(saved, folder);
+            return false;
+        }
+        mounts.push_back(folder);
+        for (const auto& entry : fs::directory_iterator(saved)) fs::copy(entry.path(), folder / entry.path().filename());
+        fs::remove_all(saved);
+        return true;
+    }
+
+    TempFolder root_folder;
+    fs::path root = root_folder.path();
+    fs::path work, game;
+    const INSTALL_TABLE* table = nullptr;
+    const INSTALL_TABLE* pending_table = nullptr;
+    std::vector<std::string> old_images, new_images;
+    std::vector<fs::path> mounts;
+    std::unique_ptr<WorkingFolder> cwd;
+    std::unique_ptr<TestProgram> program;
+};
+
+TEST_F(InstallRun, WholeRunReplacesEveryFileRecordsTheVersionAndOpensTheReadme) {
+    start_on_ready_page();
+    ASSERT_TRUE(program->click_caption("Next >"));
+    ASSERT_EQ(page(), PAGE_UPDATING);
+    ASSERT_TRUE(run_to(PAGE_COMPLETED));
+    EXPECT_EQ(replaced_targets(), INSTALL_FILE_COUNT);
+    EXPECT_EQ(registry_version(), NEW_VERSION_TEXT);
+    EXPECT_EQ(program->updater().file_counter, 47);
+    EXPECT_TRUE(program->backend().opened_documents.empty());
+    ASSERT_TRUE(program->click_caption("Finish"));
+    EXPECT_FALSE(program->frame());
+    EXPECT_EQ(program->backend().opened_documents, std::vector<std::string>{(game / "readme.txt").string()});
+    EXPECT_EQ(program->finish(), 0);
+}
+
+TEST_F(InstallRun, MissingPackageCreatesTheEditorFolderAndTouchesNothingElse) {
+    fs::remove(work / "update.dat");
+    fs::remove_all(game / "editor");
+    start_on_ready_page();
+    program->click_caption("Next >");
+    ASSERT_TRUE(run_to(PAGE_SOURCE_ERROR));
+    EXPECT_TRUE(fs::is_directory(game / "editor"));
+    EXPECT_EQ(program->updater().file_counter, 0);
+    EXPECT_EQ(registry_version(), "Version 3.69");
+}
+
+TEST_F(InstallRun, ShortOrNegativePackageIsFoundBeforeAnyFileIsTouched) {
+    const std::string whole = read_file(work / "update.dat");
+    std::string negative = whole;
+    negative[4 * 30 + 3] = '\x80';  // slot 30 holds a negative size
+    for (const std::string& package : {whole.substr(0, whole.size() - 1), negative}) {
+        write_file(work / "update.dat", package);
+        start_on_ready_page();
+        program->click_caption("Next >");
+        ASSERT_TRUE(run_to(PAGE_SOURCE_ERROR));
+        EXPECT_EQ(replaced_targets(), 0);
+    }
+}
+
+TEST_F(InstallRun, ReadOnlyTargetIsReplaced) {
+    const fs::path target = game / "data" / "club.dat";
+    fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    start_on_ready_page();
+    program->click_caption("Next >");
+    ASSERT_TRUE(run_to(PAGE_COMPLETED));
+    EXPECT_EQ(replaced_targets(), INSTALL_FILE_COUNT);
+}
+
+TEST_F(InstallRun, EscapeInTheMiddleLeavesEveryFileOldOrNew) {
+    start_on_ready_page();
+    program->click_caption("Next >");
+    ASSERT_TRUE(program->run_until([&] { return program->updater().file_counter == 20; }));
+    program->backend().push_key(27);
+    EXPECT_FALSE(program->frame());
+    const int replaced = replaced_targets();
+    EXPECT_GE(replaced, 19);
+    EXPECT_LE(replaced, 20);
+    EXPECT_EQ(registry_version(), "Version 3.69");
+    EXPECT_TRUE(program->backend().opened_documents.empty());
+}
+
+TEST_F(InstallRun, UnwritableFolderStopsTheRunWhichResumesWithThatFile) {
+    const fs::path data = game / "data";
+    if (testing_support::running_as_root()) {
+        if (!mount_small(data, "4m")) GTEST_SKIP() << "cannot mount a file system here";
+        ASSERT_EQ(testing_support::run_command({"mount", "-o", "remount,ro", data.string()}), 0);
+    } else {
+        fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    start_on_ready_page();
+    program->click_caption("Next >");
+    ASSERT_TRUE(run_to(PAGE_WRITE_ERROR));
+    EXPECT_EQ(program->updater().file_counter, 3);  // entry 2 is the first in "data"
+    EXPECT_EQ(replaced_targets(), 2);
+
+    if (testing_support::running_as_root())
+        ASSERT_EQ(testing_support::run_command({"mount", "-o", "remount,rw", data.string()}), 0);
+    else
+        fs::permissions(data, fs::perms::owner_all);
+    ASSERT_TRUE(program->click_caption("< Back"));
+    ASSERT_EQ(page(), PAGE_ENTER_FOLDER);
+    ASSERT_TRUE(program->click_caption("Next >"));
+    ASSERT_EQ(page(), PAGE_READY);
+    ASSERT_TRUE(program->click_caption("Next >"));
+    ASSERT_EQ(page(), PAGE_UPDATING);
+    program->frame();  // one step: the entry that failed
+    EXPECT_EQ(program->updater().file_counter, 4);
+    EXPECT_EQ(read_file(data / "dan.lng"), new_images[2]);
+    ASSERT_TRUE(run_to(PAGE_COMPLETED));
+    EXPECT_EQ(replaced_targets(), INSTALL_FILE_COUNT);
+}
+
+TEST_F(InstallRun, FullDiskEndsOnTheWriteErrorPageWithTheOldFileIntact) {
+    // The editor folder's file system fills up with the first large image.
+    new_images[38] = content(38, 600 * 1024, 'n');
+    write_file(work / "update.dat", package_of(*table, new_images));
+    if (!mount_small(game / "editor", "256k")) GTEST_SKIP() << "needs root to mount a small file system";
+    start_on_ready_page();
+    program->click_caption("Next >");
+    ASSERT_TRUE(run_to(PAGE_WRITE_ERROR));
+    EXPECT_EQ(program->updater().file_counter, 39);
+    EXPECT_EQ(replaced_targets(), 38);  // entry 38 kept its old content
+    for (const auto& entry : fs::directory_iterator(game / "editor"))
+        EXPECT_EQ(entry.path().filename().string().rfind(".", 0), std::string::npos) << entry.path();
+}
+
+TEST_F(InstallRun, VersionThatCannotBeStoredIsAWriteErrorAndIsRetried) {
+    start_on_ready_page();
+    program->click_caption("Next >");
+    ASSERT_TRUE(program->run_until([&] { return program->updater().file_counter == 47; }));
+    // The registry's folder turns into a plain file: nothing can be stored.
+    const fs::path registry = root / "registry";
+    fs::rename(registry, root / "registry.away");
+    write_file(registry, "");
+    program->frame();
+    ASSERT_EQ(page(), PAGE_WRITE_ERROR);
+    EXPECT_EQ(program->updater().file_counter, 47);
+    fs::remove(registry);
+    fs::rename(root / "registry.away", registry);
+    program->click_caption("< Back");
+    program->click_caption("Next >");
+    program->click_caption("Next >");
+    ASSERT_TRUE(run_to(PAGE_COMPLETED));
+    EXPECT_EQ(registry_version(), NEW_VERSION_TEXT);
+}
+
+TEST_F(InstallRun, PathThatDoesNotFitIsAFailedStepNotACutPath) {
+    // A folder name so long that "/editor/" names no longer fit 199 characters.
+    fs::path deep = root;
+    while (deep.string().size() < 175) deep /= "long-folder-name";
+    fs::create_directories(deep);
+    fs::rename(game, deep / "g");
+    game = deep / "g";
+    ASSERT_TRUE(registry_write(PRODUCT_KEY_NAME, "Location", game.c_str()));
+    start_on_ready_page();
+    program->click_caption("Next >");
+    ASSERT_TRUE(run_to(PAGE_WRITE_ERROR));
+    int first_too_long = 0;
+    while (game.string().size() + relative(table->entries[first_too_long]).size() + 1 < 200) ++first_too_long;
+    EXPECT_EQ(program->updater().file_counter, first_too_long + 1);
+}
+
+TEST_F(InstallRun, ProgressBarGrowsFromTheLeftEdge) {
+    start_on_ready_page();
+    UPDATER& updater = program->updater();
+    updater.bar_x = 50;
+    updater.bar_y = 100;
+    updater.bar_width = 480;
+    auto pixel = [](int x, int y) { return frame::display.back_buffer[y * frame::display.stride / 2 + x]; };
+    updater.draw_progress_bar(0);  // corners share their x
+    EXPECT_EQ(pixel(60, 110), 31);
+    EXPECT_NE(pixel(61, 110), 31);
+    updater.draw_progress_bar(23);
+    EXPECT_EQ(pixel(60 + 230, 130), 31);
+    EXPECT_NE(pixel(60 + 231, 130), 31);
+    EXPECT_NE(pixel(60, 131), 31);
+}
+
+// A table with a readme entry and a "pics.cfg" entry, which the shipped
+// table does not have.
+const INSTALL_FILE SPECIAL_ENTRIES[] = {
+    {"st0102.exe", "/"}, {"README.TXT", "/"}, {"pics.cfg", "/data/"}, {"club.dat", "/data/"}};
+const INSTALL_TABLE SPECIAL_TABLE{SPECIAL_ENTRIES, 4};
+
+class SpecialEntries : public InstallRun {
+protected:
+    void SetUp() override {
+        prepare(SPECIAL_TABLE);
+        write_file(work / "readme_eng.txt", "the new readme");
+        fs::remove(game / "README.TXT");
+        write_file(game / "README.TXT", "the old readme");
+    }
+};
+
+TEST_F(SpecialEntries, ReadmeIsMovedFromTheLanguagesReadmeFile) {
+    start_on_ready_page();
+    program->click_caption("Next >");
+    ASSERT_TRUE(run_to(PAGE_COMPLETED));
+    EXPECT_EQ(read_file(game / "README.TXT"), "the new readme");
+    EXPECT_FALSE(fs::exists(work / "readme_eng.txt"));
+    EXPECT_EQ(read_file(game / "data" / "club.dat"), new_images[3]);
+}
+
+TEST_F(SpecialEntries, ReadmeThatCannotReplaceItsTargetIsAWriteError) {
+    fs::remove(game / "README.TXT");
+    fs::create_directories(game / "README.TXT" / "in-the-way");
+    start_on_ready_page();
+    program->click_caption("Next >");
+    ASSERT_TRUE(run_to(PAGE_WRITE_ERROR));
+    EXPECT_EQ(program->updater().file_counter, 2);
+    EXPECT_TRUE(fs::exists(work / "readme_eng.txt"));
+}
+
+TEST_F(SpecialEntries, WriteProblemOnPicsCfgIsPassedOver) {
+    fs::remove(game / "data" / "pics.cfg");
+    fs::create_directories(game / "data" / "pics.cfg" / "in-the-way");
+    start_on_ready_page();
+    program->click_caption("Next >");
+    ASSERT_TRUE(run_to(PAGE_COMPLETED));
+    EXPECT_EQ(read_file(game / "data" / "club.dat"), new_images[3]);
+}
+
+TEST_F(SpecialEntries, MissingReadmeSourceStopsAtTheSourceCheck) {
+    fs::remove(work / "readme_eng.txt");
+    start_on_ready_page();
+    program->click_caption("Next >");
+    ASSERT_TRUE(run_to(PAGE_SOURCE_ERROR));
+    EXPECT_EQ(read_file(game / "README.TXT"), "the old readme");
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Opening a document hands the path to xdg-open as one argument, with no
+# shell in between (spaces, quotes and $(...) stay inert), and does not wait
+# for the opener to finish.
+set -uo pipefail
+BUILD=$(realpath "$2")
+PROBE="$BUILD/tests/scripts/sdl_backend_probe"
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+[ -x "$PROBE" ] || fail "helper not built: $PROBE"
+
+mkdir "$WORK/bin"
+cat >"$WORK/bin/xdg-open" <<'OPENER'
+#!/bin/sh
+exec </dev/null >/dev/null 2>&1  # let the test end without waiting for this one
+printf '%s\n' "$#" "$@" >"$OPENER_LOG.part"
+mv "$OPENER_LOG.part" "$OPENER_LOG"
+sleep 5
+OPENER
+chmod +x "$WORK/bin/xdg-open"
+
+path="$WORK/my docs/it's \"read me\" \$(touch $WORK/injected) ; x.txt"
+start=$(date +%s%N)
+OPENER_LOG="$WORK/opened.log" PATH="$WORK/bin:$PATH" timeout 10 "$PROBE" --open "$path"
+rc=$?
+elapsed_ms=$((($(date +%s%N) - start) / 1000000))
+[ "$rc" -eq 0 ] || fail "the probe ended with $rc"
+[ "$elapsed_ms" -lt 3000 ] || fail "opening waited for the opener (${elapsed_ms} ms)"
+for _ in $(seq 1 50); do [ -e "$WORK/opened.log" ] && break; sleep 0.1; done
+[ -e "$WORK/opened.log" ] || fail "xdg-open was not started"
+[ "$(sed -n 1p "$WORK/opened.log")" = "1" ] || fail "xdg-open got $(sed -n 1p "$WORK/opened.log") arguments"
+[ "$(sed -n 2p "$WORK/opened.log")" = "$path" ] || fail "xdg-open got: $(sed -n 2p "$WORK/opened.log")"
+[ ! -e "$WORK/injected" ] || fail "the path went through a shell"
+echo "PASS"

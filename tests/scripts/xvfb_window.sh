@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The program on the SDL backend in a real window under a private X server:
+# without a display it reports on standard error and ends; with one, the
+# window has the title, the 640x480 client area, the icon and the centred
+# place asked for, shows exactly what was presented, and a close request
+# from the window system ends the program with exit code 0.
+set -uo pipefail
+UPDATER=$(realpath "$1")
+BUILD=$(realpath "$2")
+TOOL="$BUILD/tests/scripts/x11_window_tool"
+source "$(dirname "$0")/lib/xvfb.bash"
+[ -x "$TOOL" ] || fail "helper not built: $TOOL"
+
+# No display at all: the message goes to standard error and nothing waits.
+(cd "$WORK" && exec env -u DISPLAY -u WAYLAND_DISPLAY UPDATER_BACKEND=sdl timeout 30 "$UPDATER") \
+  >"$WORK/nodisplay.log" 2>&1
+rc=$?
+[ "$rc" -eq 0 ] || fail "without a display the program ended with $rc"
+grep -qx "Error: Unable to open graphics" "$WORK/nodisplay.log" ||
+  fail "without a display, no 'Error: Unable to open graphics' on standard error"
+
+start_xvfb
+mkdir "$WORK/run"
+for font in "$BUILD"/dist/*.fnt; do [ -e "$font" ] && cp "$font" "$WORK/run/"; done
+DUMP="$WORK/presented.ppm"
+(cd "$WORK/run" && UPDATER_BACKEND=sdl UPDATER_PRESENT_DUMP="$DUMP" exec timeout 60 "$UPDATER") \
+  >"$WORK/updater.log" 2>&1 &
+UPDATER_PID=$!
+CHILD_PIDS=$UPDATER_PID
+
+id=$(timeout 20 xdotool search --sync --name '^Stadiora 01/02 Update$' 2>/dev/null | head -n1)
+[ -n "$id" ] || fail "no window titled 'Stadiora 01/02 Update'"
+geometry=$(timeout 10 xwininfo -id "$id")
+echo "$geometry" | grep -q "Width: 640$" || fail "client width is not 640: $geometry"
+echo "$geometry" | grep -q "Height: 480$" || fail "client height is not 480: $geometry"
+# No window manager: the usable area is the whole 1024x768 screen.
+echo "$geometry" | grep -q "Absolute upper-left X:  192$" || fail "window not centred: $geometry"
+echo "$geometry" | grep -q "Absolute upper-left Y:  144$" || fail "window not centred: $geometry"
+timeout 10 xprop -id "$id" _NET_WM_ICON | grep -q "Icon (32 x 32)" || fail "no 32x32 window icon"
+
+wait_for_line "$DUMP" "" 20 || fail "nothing was presented"
+screenshot_matches "$TOOL" "$id" "$DUMP" || fail "the window does not show what was presented"
+
+timeout 10 "$TOOL" close "$id" || fail "could not send the close request"
+wait "$UPDATER_PID"
+rc=$?
+CHILD_PIDS=""
+[ "$rc" -ne 124 ] || fail "the program did not end after the close request"
+[ "$rc" -eq 0 ] || fail "the program ended with exit code $rc"
+echo "PASS"

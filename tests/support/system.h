@@ -1,0 +1,12 @@
+// Running a system command from a test (mounting a small or read-only
+// file system), without a shell.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testing_support {
+// Runs argv[0] found on PATH with the arguments; its exit status, or -1.
+int run_command(const std::vector<std::string>& argv);
+bool running_as_root();
+}  // namespace testing_support

@@ -1,0 +1,98 @@
+// Start-up through the language page to the page the registry leads to.
+#include <string>
+
+#include "wizard_fixture.h"
+
+namespace wizard_test {
+namespace {
+
+struct VersionCase {
+    const char* stored;
+    const char* shown;
+};
+
+class ShownVersion : public WizardTest, public ::testing::WithParamInterface<VersionCase> {};
+
+TEST_P(ShownVersion, LanguagePassesOnByItselfToReadyWithTheRegistryVersion) {
+    install_game(GetParam().stored);
+    start();
+    EXPECT_EQ(updater().page, PAGE_READY);
+    EXPECT_STREQ(updater().installed_version, GetParam().shown);
+    EXPECT_STREQ(slot(6).text, GetParam().shown);
+    // The lookup leaves the stored value alone.
+    char stored[UPDATER_TEXT_SIZE] = {};
+    ASSERT_TRUE(registry_read(PRODUCT_KEY_NAME, "Version", stored, sizeof stored));
+    EXPECT_STREQ(stored, GetParam().stored);
+    EXPECT_EQ(backend().title, MSG_TITLE[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, ShownVersion,
+                         ::testing::Values(VersionCase{"Version 3.69", "Version 3.70"},
+                                           VersionCase{"3.69 after 3.69", "3.70 after 3.69"},
+                                           VersionCase{"Version 3.6.9", "Version 3.6.9"},
+                                           VersionCase{"", ""}));
+
+TEST_F(WizardTest, ReadyTakesTheFolderFromTheRegistry) {
+    const fs::path folder = install_game();
+    start();
+    EXPECT_EQ(updater().page, PAGE_READY);
+    EXPECT_EQ(std::string(updater().install_folder), folder.string());
+}
+
+enum class Fault { no_key, no_version, no_location, long_location, no_executable, location_199 };
+
+class NotInstalled : public WizardTest, public ::testing::WithParamInterface<Fault> {};
+
+TEST_P(NotInstalled, LeadsToNotInstalled) {
+    const fs::path folder = install_game();
+    switch (GetParam()) {
+    case Fault::no_key: fs::remove(key_file()); break;
+    case Fault::no_version: {
+        fs::remove(key_file());
+        registry_write(PRODUCT_KEY_NAME, "Location", folder.c_str());
+        break;
+    }
+    case Fault::no_location: {
+        fs::remove(key_file());
+        registry_write(PRODUCT_KEY_NAME, "Version", "Version 3.69");
+        break;
+    }
+    case Fault::long_location:
+        registry_write(PRODUCT_KEY_NAME, "Location", std::string(200, 'a').c_str());
+        break;
+    case Fault::location_199:
+        // Read, but no path to the executable fits in 200 bytes.
+        registry_write(PRODUCT_KEY_NAME, "Location", std::string(199, 'a').c_str());
+        break;
+    case Fault::no_executable: fs::remove(folder / "st0102.exe"); break;
+    }
+    start();
+    EXPECT_EQ(updater().page, PAGE_NOT_INSTALLED);
+    EXPECT_STREQ(slot(5).text, MSG_NOT_INSTALLED[0]);
+    if (GetParam() == Fault::location_199) {
+        EXPECT_EQ(std::string(updater().install_folder), std::string(199, 'a'));
+    }
+    if (GetParam() == Fault::long_location || GetParam() == Fault::no_key) {
+        EXPECT_STREQ(updater().install_folder, DEFAULT_INSTALL_FOLDER);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, NotInstalled,
+                         ::testing::Values(Fault::no_key, Fault::no_version, Fault::no_location,
+                                           Fault::long_location, Fault::no_executable,
+                                           Fault::location_199));
+
+TEST_F(WizardTest, BackOnReadyReadsTheRegistryAgain) {
+    install_game("Version 3.9.60");
+    start();
+    std::snprintf(updater().install_folder, UPDATER_TEXT_SIZE, "%s", "/typed/elsewhere");
+    registry_write(PRODUCT_KEY_NAME, "Version", "Version 3.69 again");
+
+    ASSERT_TRUE(program.click_caption("< Back"));
+    ASSERT_TRUE(program.run_until([&] { return updater().page == PAGE_READY; }, 3));
+    EXPECT_STREQ(updater().installed_version, "Version 3.70 again");
+    EXPECT_EQ(std::string(updater().install_folder), (game.path() / "Stadiora").string());
+}
+
+}  // namespace
+}  // namespace wizard_test

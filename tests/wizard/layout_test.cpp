@@ -1,0 +1,232 @@
+// Page layouts: what each slot holds, the golden image of every page, and
+// the word wrap.
+#include <string>
+#include <vector>
+
+#include "support/golden.h"
+#include "wizard_fixture.h"
+
+namespace wizard_test {
+namespace {
+
+struct SlotCase {
+    int16_t page;
+    int slot;
+    const char* caption;
+    int32_t action;
+    int32_t target;
+};
+
+// The buttons of every page besides the corner Exit.
+const SlotCase BUTTONS[] = {
+    {PAGE_NOT_INSTALLED, 3, "< Back", ACT_FRAME, 0},
+    {PAGE_NOT_INSTALLED, 4, "Exit", ACT_EXIT, 0},
+    {PAGE_READY, 3, "< Back", ACT_GOTO, PAGE_LANGUAGE},
+    {PAGE_READY, 4, "Next >", ACT_GOTO, PAGE_UPDATING},
+    {PAGE_COMPLETED, 3, "< Back", ACT_FRAME, 0},
+    {PAGE_COMPLETED, 4, "Finish", ACT_EXIT, 0},
+    {PAGE_SOURCE_ERROR, 3, "< Back", ACT_FRAME, 0},
+    {PAGE_SOURCE_ERROR, 4, "Exit", ACT_EXIT, 0},
+    {PAGE_INSTALL_CORRUPT, 3, "< Back", ACT_FRAME, 0},
+    {PAGE_INSTALL_CORRUPT, 4, "Exit", ACT_EXIT, 0},
+    {PAGE_QUICKSTART, 3, "No", ACT_SKIP_QUICKSTART, 0},
+    {PAGE_QUICKSTART, 4, "Yes", ACT_DELETE_QUICKSTART, 0},
+    {PAGE_ENTER_FOLDER, 3, "Next >", ACT_GOTO, PAGE_READY},
+    {PAGE_WRITE_ERROR, 3, "< Back", ACT_GOTO, PAGE_ENTER_FOLDER},
+    {PAGE_WRITE_ERROR, 4, "Exit", ACT_EXIT, 0},
+    {PAGE_INCOMPATIBLE, 3, "< Back", ACT_FRAME, 0},
+    {PAGE_INCOMPATIBLE, 4, "Exit", ACT_EXIT, 0},
+};
+
+TEST_F(WizardTest, EveryPageHasItsButtonsInTheirSlotsAndTheCornerExit) {
+    install_game();
+    start();
+    for (const SlotCase& c : BUTTONS) {
+        SCOPED_TRACE(::testing::Message() << "page " << c.page << " slot " << c.slot);
+        show(c.page);
+        EXPECT_STREQ(slot(c.slot).text, c.caption);
+        EXPECT_EQ(slot(c.slot).action, c.action);
+        EXPECT_EQ(slot(c.slot).target, c.target);
+        EXPECT_STREQ(slot(0).text, "Exit");
+        EXPECT_EQ(slot(0).action, ACT_EXIT);
+        EXPECT_EQ(slot(0).x, 640 - 100);
+        EXPECT_EQ(slot(0).y, 480 - 40);
+    }
+    // Pages without buttons in the panel leave slot 4 empty: Enter finds nothing.
+    for (int16_t page : {PAGE_UPDATING, PAGE_ENTER_FOLDER}) {
+        show(page);
+        EXPECT_EQ(updater().widgets[4], nullptr) << page;
+    }
+}
+
+TEST_F(WizardTest, ARepaintKeepsTheCornerExitAndMakesTheOthersAnewRaised) {
+    install_game();
+    start();
+    const WIDGET* corner = updater().widgets[0];
+    const WIDGET& next = slot(4);
+    backend().push_mouse_move(next.x + 5, next.y + 5);
+    backend().push_button(true);
+    program.frame();
+    ASSERT_TRUE(slot(4).pressed);
+    updater().redraw_screen();
+    EXPECT_EQ(updater().widgets[0], corner);
+    EXPECT_FALSE(slot(4).pressed);
+    EXPECT_FALSE(slot(4).last_button);
+}
+
+TEST_F(WizardTest, TheFolderBoxShowsTheLast199CharactersOfALongFolder) {
+    install_game();
+    start();
+    std::string folder(199, 'x');
+    folder[0] = 'A';
+    std::snprintf(updater().install_folder, UPDATER_TEXT_SIZE, "%s", folder.c_str());
+    show(PAGE_ENTER_FOLDER);
+    EXPECT_EQ(std::string(slot(2).text), folder.substr(1) + "|");
+    EXPECT_EQ(slot(2).action, ACT_TEXTBOX);
+    EXPECT_TRUE(slot(2).pressed);
+}
+
+// ---------------------------------------------------------------- golden images
+
+struct GoldenCase {
+    int16_t page;
+    const char* name;
+};
+
+class PageImage : public WizardTest, public ::testing::WithParamInterface<GoldenCase> {};
+
+TEST_P(PageImage, MatchesItsGoldenImage) {
+    start();  // no installation: the not-installed page
+    std::snprintf(updater().installed_version, UPDATER_TEXT_SIZE, "%s", "Version 3.70");
+    std::snprintf(updater().install_folder, UPDATER_TEXT_SIZE, "%s", "c:\\st01demo");
+    show(GetParam().page);
+    EXPECT_TRUE(testing_support::matches_golden(GetParam().name));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, PageImage,
+    ::testing::Values(GoldenCase{PAGE_LANGUAGE, "page_language"},
+                      GoldenCase{PAGE_NOT_INSTALLED, "page_not_installed"},
+                      GoldenCase{PAGE_READY, "page_ready"},
+                      GoldenCase{PAGE_UPDATING, "page_updating"},
+                      GoldenCase{PAGE_COMPLETED, "page_completed"},
+                      GoldenCase{PAGE_SOURCE_ERROR, "page_source_error"},
+                      GoldenCase{PAGE_INSTALL_CORRUPT, "page_install_corrupt"},
+                      GoldenCase{PAGE_QUICKSTART, "page_quickstart"},
+                      GoldenCase{PAGE_ENTER_FOLDER, "page_enter_folder"},
+                      GoldenCase{PAGE_WRITE_ERROR, "page_write_error"},
+                      GoldenCase{PAGE_INCOMPATIBLE, "page_incompatible"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What reaches the window: the ready page as the loop presents it, with
+// "Next >" held down (sunken, its caption 2 pixels right and down).
+TEST_F(WizardTest, TheReadyPageWithAButtonHeldDownAsPresented) {
+    install_game("Version 3.69");
+    start();
+    std::snprintf(updater().install_folder, UPDATER_TEXT_SIZE, "%s", "c:\\st01demo");
+    const WIDGET& next = slot(4);
+    backend().push_mouse_move(next.x + 5, next.y + 5);
+    backend().push_button(true);
+    program.frame();
+    program.frame();  // presents what the poll drew
+    EXPECT_TRUE(testing_support::matches_golden("page_ready_next_pressed", backend()));
+}
+
+// ---------------------------------------------------------------- word wrap
+
+class WrapText : public WizardTest {
+protected:
+    // Wraps into a fresh slot table from slot 5 at y 100; the lines made.
+    std::vector<std::string> wrap(const char* text, int width, int16_t first = 5) {
+        for (WIDGET*& widget : updater().widgets) {
+            delete widget;
+            widget = nullptr;
+        }
+        slot_after = first;
+        y_after = 100;
+        updater().wrap_text(slot_after, 20, y_after, static_cast<int16_t>(width), text);
+        std::vector<std::string> lines;
+        for (int i = first; i < WIDGET_SLOTS && i < slot_after; ++i) {
+            const WIDGET& line = slot(i);
+            EXPECT_EQ(line.action, ACT_LABEL);
+            EXPECT_EQ(line.y, 100 + 17 * (i - first));
+            EXPECT_EQ(line.x, 20);
+            lines.emplace_back(line.text);
+        }
+        return lines;
+    }
+    static int width_of(const char* text) { return QMIO::text_width(1, text); }
+
+    int16_t slot_after = 0;
+    int16_t y_after = 0;
+};
+
+TEST_F(WrapText, BreaksAtTheLastSpaceBeforeTheLineWouldReachTheWidth) {
+    start();
+    using Lines = std::vector<std::string>;
+    // Exactly as wide as the text: the last character makes it reach the width.
+    const int whole = width_of("alpha beta gamma");
+    EXPECT_EQ(wrap("alpha beta gamma", whole + 1), Lines{"alpha beta gamma"});
+    EXPECT_EQ(slot_after, 6);
+    EXPECT_EQ(y_after, 117);
+    EXPECT_EQ(wrap("alpha beta gamma", whole), (Lines{"alpha beta", "gamma"}));
+    // Only the last space goes with the cut; the next line starts past all of them.
+    EXPECT_EQ(wrap("alpha   be", width_of("alpha   be")), (Lines{"alpha  ", "be"}));
+    EXPECT_EQ(wrap("", 100), Lines{});
+    EXPECT_EQ(slot_after, 5);
+    EXPECT_EQ(y_after, 100);
+}
+
+TEST_F(WrapText, AWordWiderThanTheWidthIsCutAndWrappingEnds) {
+    start();
+    const int w = width_of("abcd") + 1;
+    const std::vector<std::string> lines = wrap("abcdefghij xy", w);
+    ASSERT_GE(lines.size(), 3u);
+    std::string joined;
+    for (const std::string& line : lines) {
+        EXPECT_LT(width_of(line.c_str()), w) << line;
+        for (char c : line)
+            if (c != ' ') joined += c;
+    }
+    EXPECT_EQ(joined, "abcdefghijxy");
+    // Narrower than any character: one character per line, still ending.
+    EXPECT_EQ(wrap("abc", 1), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST_F(WrapText, LinesPastTheLastSlotAreDropped) {
+    start();
+    const std::vector<std::string> lines = wrap("aaaaa bbbbb ccccc ddddd eeeee", 1 + width_of("aaaaa"), 7);
+    EXPECT_EQ(lines, (std::vector<std::string>{"aaaaa", "bbbbb", "ccccc"}));
+    EXPECT_EQ(slot_after, 12);  // counted on, never stored
+}
+
+TEST_F(WrapText, TheLongestLineHolds199Characters) {
+    start();
+    const std::string text(450, 'i');
+    const std::vector<std::string> lines = wrap(text.c_str(), 32000, 0);
+    EXPECT_EQ(lines, (std::vector<std::string>{std::string(199, 'i'), std::string(199, 'i'),
+                                               std::string(52, 'i')}));
+}
+
+TEST_F(WizardTest, ACharacterThatMakesTheFolderTooWideIsRefused) {
+    install_game();
+    start();
+    show(PAGE_ENTER_FOLDER);
+    // Fill the box up to the last character that fits.
+    std::string folder;
+    while (QMIO::text_width(1, (folder + "W").c_str()) <= updater().bar_width) folder += 'W';
+    std::snprintf(updater().install_folder, UPDATER_TEXT_SIZE, "%s", folder.c_str());
+    show(PAGE_ENTER_FOLDER);
+    key('W', 'W');
+    program.frame();
+    EXPECT_EQ(std::string(updater().install_folder), folder);
+    key(0, 'i');
+    program.frame();
+    if (QMIO::text_width(1, (folder + "i").c_str()) <= updater().bar_width) {
+        EXPECT_EQ(std::string(updater().install_folder), folder + "i");
+    }
+    EXPECT_EQ(std::string(slot(2).text), std::string(updater().install_folder) + "|");
+}
+
+}  // namespace
+}  // namespace wizard_test

@@ -1,0 +1,71 @@
+# A whole update set up from scratch, for the demo and the tests: a working
+# folder with the fonts and a package of new files, a game installation with
+# old files, and a registry key pointing at it. Source it after setting
+# updater (the program) and build (the build folder).
+
+INSTALL_FILES=(
+  "/st0102.exe" "/st0102_GDI.exe" "/data/dan.lng" "/data/eng.lng" "/data/esp.lng"
+  "/data/fra.lng" "/data/ita.lng" "/data/nor.lng" "/data/por.lng" "/data/swe.lng"
+  "/data/hol.lng" "/data/ger.lng" "/data/language.ldb" "/data/player_setup.cfg"
+  "/data/weather.cfg" "/changes.txt" "/data/city.dat" "/data/club.dat" "/data/club_comp.dat"
+  "/data/club_comp_history.dat" "/data/colour.dat" "/data/common_names.dat"
+  "/data/continent.dat" "/data/first_names.dat" "/data/index.dat" "/data/nat_club.dat"
+  "/data/nation.dat" "/data/nation_comp.dat" "/data/nation_comp_history.dat"
+  "/data/officials.dat" "/data/second_names.dat" "/data/stadium.dat" "/data/staff.dat"
+  "/data/staff_comp.dat" "/data/staff_comp_history.dat" "/data/staff_history.dat"
+  "/hall_of_fame.bin" "/editor/st0102ed.CNT" "/editor/st0102ed.exe"
+  "/editor/st0102ed.exe.manifest" "/editor/ST0102ED.GID" "/editor/St0102ed.hlp"
+  "/editor/faq.txt" "/editor/WhatsNew.txt" "/editor/ZipDll.dll" "/editor/ZipSFX.bin"
+)
+
+# make_fixture ROOT KIB: new files of about KIB KiB each (one empty), old
+# files of other sizes; packs update.dat with the program itself.
+make_fixture() {
+  local root=$1 kib=$2 i=0 rel name
+  work=$root/work game=$root/game registry=$root/registry
+  mkdir -p "$work" "$game/data" "$game/editor" "$registry/Software/Quillmoor Ltd"
+  cp "$build"/dist/*.fnt "$work"/
+  for rel in "${INSTALL_FILES[@]}"; do
+    name=${rel##*/}
+    if [ "$i" -eq 13 ]; then
+      : > "$work/$name"
+    else
+      head -c $(( (kib + i) * 1024 + i )) /dev/urandom > "$work/$name"
+    fi
+    head -c $(( 1000 + 37 * i )) /dev/urandom > "$game$rel"
+    i=$((i + 1))
+  done
+  printf 'old readme\n' > "$game/readme.txt"
+  cp -a "$game" "$root/game.orig"
+  (cd "$work" && UPDATER_BACKEND=headless "$updater" -pack 2>/dev/null) || { echo "packing failed"; return 1; }
+  printf 'Version=Version 3.69\nLocation=%s\n' "$game" > "$registry/Software/Quillmoor Ltd/Stadiora 01-02.reg"
+  export UPDATER_REGISTRY=$registry
+  # Checksums of both contents, to tell old from new after each run.
+  (cd "$game" && sha1sum "${INSTALL_FILES[@]/#\//}") > "$root/sums.old"
+  (cd "$work" && for rel in "${INSTALL_FILES[@]}"; do sha1sum < "${rel##*/}"; done) |
+    paste -d' ' - <(printf '%s\n' "${INSTALL_FILES[@]}") > "$root/sums.new"
+}
+
+# restore_old ROOT: the installation as it was before any run.
+restore_old() {
+  rm -rf "$game"
+  cp -a "$1/game.orig" "$game"
+}
+
+# check_targets ROOT [new]: every target old or new (all new with "new");
+# no temporary file left. Prints what is wrong; fails on any fault.
+check_targets() {
+  local root=$1 want=${2:-either} bad=0 sum rel file
+  local -A old new
+  while read -r sum file; do old[/$file]=$sum; done < "$root/sums.old"
+  while read -r sum _ rel; do new[$rel]=$sum; done < "$root/sums.new"
+  while read -r sum file; do
+    rel=/$file
+    if [ "$want" = new ] && [ "$sum" != "${new[$rel]}" ]; then echo "not new: $rel"; bad=1
+    elif [ "$sum" != "${old[$rel]}" ] && [ "$sum" != "${new[$rel]}" ]; then echo "damaged: $rel"; bad=1; fi
+  done < <(cd "$game" && sha1sum "${INSTALL_FILES[@]/#\//}" 2>&1 || true)
+  if [ -n "$(find "$game" -name '.*.updating-*' -print -quit)" ]; then
+    echo "temporary file left:"; find "$game" -name '.*.updating-*'; bad=1
+  fi
+  return $bad
+}
