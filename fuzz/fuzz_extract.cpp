@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "install/package.h"
@@ -13,34 +13,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Working in memory keeps the many runs off the disk.
+// Working in memory keeps the many runs off the disk. The folder exists only
+// during a run, so nothing is left behind however the fuzzer ends.
 fs::path scratch_folder() {
     const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    fs::path folder = base / ("updater-fuzz-" + std::to_string(std::rand()) + "-" +
-                              std::to_string(reinterpret_cast<uintptr_t>(&base) & 0xFFFFF));
-    fs::create_directories(folder);
-    return folder;
+    return base / ("updater-fuzz-" + std::to_string(std::random_device()()));
 }
 
 }  // namespace
 
-const fs::path& scratch() {
-    static const fs::path folder = [] {
-        fs::path made = scratch_folder();
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(scratch(), ignored);
-        });
-        return made;
-    }();
-    return folder;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const fs::path scratch = scratch_folder();
     // The package is looked for in the working folder; step into the scratch
     // folder only for the run, so the fuzzer's own relative paths still work.
     const fs::path previous = fs::current_path();
-    fs::current_path(scratch());
+    fs::create_directories(scratch);
+    fs::current_path(scratch);
     if (std::FILE* package = std::fopen("update.dat", "wb")) {
         std::fwrite(data, 1, size, package);
         std::fclose(package);
@@ -48,9 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             bool source_problem = false;
             extract_file(index, "target.bin", source_problem);
         }
-        std::remove("target.bin");
     }
-    std::remove("update.dat");
     fs::current_path(previous);
+    fs::remove_all(scratch);
     return 0;
 }
