@@ -143,6 +143,11 @@ bool extract_file(const INSTALL_TABLE& table, int index, const char* target_path
         source_problem = false;
         return false;
     }
+    // The chunks stay 65,536 bytes; the stream gathers four of them into one
+    // system write, which halves the per-write cost of the file system. The
+    // stream is closed before this call returns, so one buffer serves all.
+    static char stream_buffer[4 * COPY_BUFFER_SIZE];
+    std::setvbuf(target, stream_buffer, _IOFBF, sizeof stream_buffer);
     auto* buffer = static_cast<unsigned char*>(std::malloc(COPY_BUFFER_SIZE));
     bool failed = buffer == nullptr;
     bool package_at_fault = false;
