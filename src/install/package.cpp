@@ -16,7 +16,6 @@ namespace {
 
 constexpr const char* PACKAGE_NAME = "update.dat";
 constexpr size_t COPY_BUFFER_SIZE = 65536;
-constexpr size_t TEMP_NAME_SIZE = 64;
 
 bool usable(const INSTALL_TABLE& table) {
     return table.entries != nullptr && table.count >= 1 && table.count <= INSTALL_FILE_COUNT;
@@ -85,22 +84,22 @@ bool pack_update_package(const INSTALL_TABLE& table) {
     }
     if (pack_between_passes != nullptr) pack_between_passes(pack_between_passes_context);
 
-    // The package is built under a temporary name and replaces "update.dat"
-    // only once it is complete, so a failure keeps the old package.
-    char temp_name[TEMP_NAME_SIZE];
-    std::FILE* package = platform::create_unique_file(PACKAGE_NAME, temp_name, sizeof temp_name);
-    if (package == nullptr) return false;
+    // The package is built aside and replaces "update.dat" in one step only
+    // once it is complete and on the disk, so a failure keeps the old one.
+    platform::PendingFile* pending = platform::pending_file_create(PACKAGE_NAME);
+    if (pending == nullptr) return false;
+    auto* package = static_cast<std::FILE*>(platform::pending_file_stream(pending));
     const size_t size = header_size(table);
     bool written = std::fwrite(header, 1, size, package) == size;
     for (int i = 0; written && i < table.count; ++i) {
         if (is_readme_entry(table.entries[i])) continue;
         written = append_file(table.entries[i].file_name, lengths[i], package);
     }
-    written = written && platform::flush_to_disk(package);
-    written = std::fclose(package) == 0 && written;
-    written = written && platform::move_replace(temp_name, PACKAGE_NAME);
-    if (!written) platform::remove_file(temp_name);
-    return written;
+    if (!written) {
+        platform::pending_file_discard(pending);
+        return false;
+    }
+    return platform::pending_file_commit(pending);
 }
 
 bool extract_file(int index, const char* target_path, bool& source_problem) {
@@ -144,6 +143,11 @@ bool extract_file(const INSTALL_TABLE& table, int index, const char* target_path
         source_problem = false;
         return false;
     }
+    // The chunks stay 65,536 bytes; the stream gathers four of them into one
+    // system write, which halves the per-write cost of the file system. The
+    // stream is closed before this call returns, so one buffer serves all.
+    static char stream_buffer[4 * COPY_BUFFER_SIZE];
+    std::setvbuf(target, stream_buffer, _IOFBF, sizeof stream_buffer);
     auto* buffer = static_cast<unsigned char*>(std::malloc(COPY_BUFFER_SIZE));
     bool failed = buffer == nullptr;
     bool package_at_fault = false;

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 namespace platform {
 
@@ -152,10 +151,6 @@ bool move_no_replace(const char* from, const char* to);
 bool move_replace(const char* from, const char* to);
 // Flushes a written file's data to the disk (file descriptor of a stdio stream).
 bool flush_to_disk(void* stdio_file);
-// Creates a new, empty file for writing named base + a unique suffix (so in
-// base's folder), and its name into out. Null, with out empty, when none can
-// be made. Used to build a file completely before it replaces another.
-std::FILE* create_unique_file(const char* base, char* out, size_t capacity);
 // Calls found(name, context) for each plain file in folder whose name ends in
 // "." + extension, the extension compared without regard to ASCII case.
 // False when the folder cannot be read.

@@ -78,28 +78,6 @@ bool flush_to_disk(void* stdio_file) {
     return fsync(fileno(file)) == 0;
 }
 
-std::FILE* create_unique_file(const char* base, char* out, size_t capacity) {
-    static unsigned counter = 0;
-    if (capacity == 0) return nullptr;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const int length = std::snprintf(out, capacity, "%s.%ld-%u.tmp", base,
-                                         static_cast<long>(getpid()), counter++);
-        if (length < 0 || static_cast<size_t>(length) >= capacity) break;
-        const int fd = open(out, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            break;
-        }
-        std::FILE* file = fdopen(fd, "wb");
-        if (file != nullptr) return file;
-        close(fd);
-        unlink(out);
-        break;
-    }
-    out[0] = '\0';
-    return nullptr;
-}
-
 bool find_files_with_extension(const char* folder, const char* extension,
                                void (*found)(const char* name, void* context), void* context) {
     DIR* directory = opendir(folder);

@@ -1,0 +1,75 @@
+// "-pack" on the command line: the program packs, reports in a "Setup" box
+// and ends after its one frame, with an exit code a script can test.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "install/package.h"
+#include "package_files.h"
+#include "support/program.h"
+
+namespace fs = std::filesystem;
+using testing_support::TempFolder;
+using testing_support::TestProgram;
+using testing_support::WorkingFolder;
+
+namespace {
+
+using Box = std::pair<std::string, std::string>;
+
+class PackCommandTest : public testing::Test {
+protected:
+    TempFolder folder;
+    WorkingFolder working{folder.path()};
+    void SetUp() override { testing_support::copy_fonts(folder.path()); }
+    void write_sources() {
+        package_files::write_sources(folder.path(), shipped_install_table(),
+                                     package_files::typical_lengths());
+    }
+};
+
+TEST_F(PackCommandTest, PackWordAnywhereInTheArgumentsPacksAndEndsAfterOneFrame) {
+    write_sources();
+    for (const char* arguments : {"-pack", "x-packing", "--pack", "a b -pack c"}) {
+        SCOPED_TRACE(arguments);
+        fs::remove(folder / "update.dat");
+        TestProgram program;
+        program.start(arguments);
+        EXPECT_TRUE(program.updater().done);
+        EXPECT_FALSE(program.frame());  // the first frame already ended the loop
+        EXPECT_EQ(program.finish(), 0);
+        ASSERT_FALSE(program.backend().message_boxes.empty());
+        EXPECT_EQ(program.backend().message_boxes.front(),
+                  Box("Setup", "Packed files successfully !"));
+        EXPECT_TRUE(fs::exists(folder / "update.dat"));
+    }
+}
+
+TEST_F(PackCommandTest, FailedPackingSaysSoAndExitsWithOne) {
+    // No source files in the folder.
+    TestProgram program;
+    program.start("-pack");
+    EXPECT_FALSE(program.frame());
+    EXPECT_EQ(program.finish(), 1);
+    ASSERT_FALSE(program.backend().message_boxes.empty());
+    EXPECT_EQ(program.backend().message_boxes.front(), Box("Setup", "Unable to pack files"));
+    EXPECT_FALSE(fs::exists(folder / "update.dat"));
+}
+
+TEST_F(PackCommandTest, OtherArgumentsDoNotPack) {
+    write_sources();
+    for (const char* arguments : {"", "-PACK", "-Pack", "pack", "- pack"}) {
+        SCOPED_TRACE(arguments);
+        TestProgram program;
+        program.start(arguments);
+        EXPECT_FALSE(program.updater().done);
+        EXPECT_EQ(program.finish(), 0);
+        for (const Box& box : program.backend().message_boxes) EXPECT_NE(box.first, "Setup");
+        EXPECT_FALSE(fs::exists(folder / "update.dat"));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+#include "package_files.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace package_files {
+
+std::string pattern(size_t length, unsigned seed) {
+    std::string bytes(length, '\0');
+    uint32_t state = seed * 2654435761u + 1;
+    for (size_t i = 0; i < length; ++i) {
+        state = state * 1103515245u + 12345u;
+        bytes[i] = static_cast<char>(state >> 24);
+    }
+    return bytes;
+}
+
+void write(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> write_sources(const fs::path& folder, const INSTALL_TABLE& table,
+                                       const std::vector<size_t>& lengths) {
+    std::vector<std::string> contents(static_cast<size_t>(table.count));
+    for (int i = 0; i < table.count; ++i) {
+        if (is_readme_entry(table.entries[i])) continue;
+        contents[i] = pattern(lengths[i], static_cast<unsigned>(i));
+        write(folder / table.entries[i].file_name, contents[i]);
+    }
+    return contents;
+}
+
+std::string package(const std::vector<int32_t>& slots, const std::string& body) {
+    std::string bytes(PACKAGE_HEADER_SIZE, '\0');
+    for (size_t i = 0; i < slots.size() && i < INSTALL_FILE_COUNT; ++i) {
+        const auto value = static_cast<uint32_t>(slots[i]);
+        for (int b = 0; b < 4; ++b) bytes[i * 4 + b] = static_cast<char>(value >> (8 * b));
+    }
+    return bytes + body;
+}
+
+std::vector<int32_t> slots_of(const std::string& package) {
+    std::vector<int32_t> slots;
+    for (size_t i = 0; i + 4 <= package.size() && slots.size() < INSTALL_FILE_COUNT; i += 4) {
+        uint32_t value = 0;
+        for (int b = 0; b < 4; ++b)
+            value |= uint32_t{static_cast<unsigned char>(package[i + b])} << (8 * b);
+        slots.push_back(static_cast<int32_t>(value));
+    }
+    return slots;
+}
+
+std::vector<size_t> typical_lengths() {
+    std::vector<size_t> lengths(INSTALL_FILE_COUNT);
+    for (size_t i = 0; i < lengths.size(); ++i) lengths[i] = (i * 211) % 4000 + 1;
+    lengths[3] = 0;
+    lengths[5] = 65536;
+    lengths[6] = 65537;
+    lengths[45] = 3 * 65536 + 7;
+    return lengths;
+}
+
+}  // namespace package_files
