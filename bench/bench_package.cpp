@@ -1,9 +1,7 @@
 // Packing and extracting 46 files of about 256 MB in all, against the plain
 // copies a user would make instead: `cat` of the files into one file for
 // packing, `cp` of each file for extracting. Both references are the same
-// read/write loop those tools run (128 KiB at a time), done in-process. The
-// packer flushes its package to the disk before it replaces the old one, so
-// packing is also compared with a `cat` whose output is flushed the same way.
+// read/write loop those tools run (128 KiB at a time), done in-process.
 // At the end the throughput ratios are printed; the goal is 0.8 or more.
 // The files go to the temporary folder (TMPDIR, else /tmp).
 #include <benchmark/benchmark.h>
@@ -80,9 +78,7 @@ void BM_Pack(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * setup.total));
 }
 
-// synced: the output is also flushed to the disk at the end, as the packer
-// does before its package replaces the old one.
-void cat_files(benchmark::State& state, bool synced) {
+void BM_CatReference(benchmark::State& state) {
     std::vector<char> buffer(REFERENCE_BUFFER);
     for (auto _ : state) {
         std::FILE* out = std::fopen("cat.out", "wb");
@@ -92,15 +88,12 @@ void cat_files(benchmark::State& state, bool synced) {
             ok = in != nullptr && copy_stream(in, out, buffer);
             if (in != nullptr) std::fclose(in);
         }
-        if (ok && synced) ok = platform::flush_to_disk(out);
         if (out != nullptr) ok = std::fclose(out) == 0 && ok;
         if (!ok) state.SkipWithError("cat failed");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * setup.total));
 }
 
-void BM_CatReference(benchmark::State& state) { cat_files(state, false); }
-void BM_CatSyncedReference(benchmark::State& state) { cat_files(state, true); }
 
 void BM_ExtractAll(benchmark::State& state) {
     for (auto _ : state) {
@@ -135,7 +128,6 @@ void BM_CpReference(benchmark::State& state) {
 // repetition of each.
 BENCHMARK(BM_Pack)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.5)->Repetitions(5);
 BENCHMARK(BM_CatReference)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.5)->Repetitions(5);
-BENCHMARK(BM_CatSyncedReference)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.5)->Repetitions(5);
 BENCHMARK(BM_ExtractAll)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.5)->Repetitions(5);
 BENCHMARK(BM_CpReference)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.5)->Repetitions(5);
 
@@ -188,7 +180,6 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.print_ratio("packing", "BM_Pack", "BM_CatReference");
-    reporter.print_ratio("packing (synced)", "BM_Pack", "BM_CatSyncedReference");
     reporter.print_ratio("extracting", "BM_ExtractAll", "BM_CpReference");
     remove_files();
     benchmark::Shutdown();

@@ -85,7 +85,7 @@ bool pack_update_package(const INSTALL_TABLE& table) {
     if (pack_between_passes != nullptr) pack_between_passes(pack_between_passes_context);
 
     // The package is built aside and replaces "update.dat" in one step only
-    // once it is complete and on the disk, so a failure keeps the old one.
+    // once it is complete, so a failure keeps the old one.
     platform::PendingFile* pending = platform::pending_file_create(PACKAGE_NAME);
     if (pending == nullptr) return false;
     auto* package = static_cast<std::FILE*>(platform::pending_file_stream(pending));
@@ -99,33 +99,26 @@ bool pack_update_package(const INSTALL_TABLE& table) {
         platform::pending_file_discard(pending);
         return false;
     }
-    return platform::pending_file_commit(pending);
+    // The package is a build product that can be made again: it replaces the
+    // old one whole, but is not forced to the disk first.
+    return platform::pending_file_commit(pending, false);
 }
 
 bool extract_file(int index, const char* target_path, bool& source_problem) {
     return extract_file(shipped_install_table(), index, target_path, source_problem);
 }
 
-bool extract_file(const INSTALL_TABLE& table, int index, const char* target_path,
-                  bool& source_problem) {
+std::FILE* open_package_image(const INSTALL_TABLE& table, int index, int64_t& image_size) {
     // An index the table does not have names no image in the package.
-    if (!usable(table) || index < 0 || index >= table.count) {
-        source_problem = true;
-        return false;
-    }
+    if (!usable(table) || index < 0 || index >= table.count) return nullptr;
     std::FILE* package = std::fopen(PACKAGE_NAME, "rb");
-    if (package == nullptr) {
-        source_problem = true;
-        return false;
-    }
+    if (package == nullptr) return nullptr;
     unsigned char header[PACKAGE_HEADER_SIZE];
     const size_t size = header_size(table);
     if (std::fread(header, 1, size, package) != size) {
         std::fclose(package);
-        source_problem = true;
-        return false;
+        return nullptr;
     }
-
     // Slots are signed; a negative one moves the later images back.
     int64_t offset = 0;
     for (int i = 0; i < index; ++i)
@@ -133,25 +126,17 @@ bool extract_file(const INSTALL_TABLE& table, int index, const char* target_path
     if (offset < std::numeric_limits<long>::min() || offset > std::numeric_limits<long>::max() ||
         std::fseek(package, static_cast<long>(offset), SEEK_CUR) != 0) {
         std::fclose(package);
-        source_problem = true;
-        return false;
+        return nullptr;
     }
+    image_size = slot(header, index);
+    return package;
+}
 
-    std::FILE* target = std::fopen(target_path, "wb");
-    if (target == nullptr) {
-        std::fclose(package);
-        source_problem = false;
-        return false;
-    }
-    // The chunks stay 65,536 bytes; the stream gathers four of them into one
-    // system write, which halves the per-write cost of the file system. The
-    // stream is closed before this call returns, so one buffer serves all.
-    static char stream_buffer[4 * COPY_BUFFER_SIZE];
-    std::setvbuf(target, stream_buffer, _IOFBF, sizeof stream_buffer);
+bool copy_package_image(std::FILE* package, int64_t image_size, std::FILE* target,
+                        bool& source_problem) {
     auto* buffer = static_cast<unsigned char*>(std::malloc(COPY_BUFFER_SIZE));
     bool failed = buffer == nullptr;
     bool package_at_fault = false;
-    const int64_t image_size = slot(header, index);
     for (int64_t copied = 0; !failed && copied < image_size;) {
         const size_t chunk = static_cast<size_t>(
             image_size - copied < int64_t{COPY_BUFFER_SIZE} ? image_size - copied
@@ -164,12 +149,51 @@ bool extract_file(const INSTALL_TABLE& table, int index, const char* target_path
         copied += static_cast<int64_t>(chunk);
     }
     std::free(buffer);
-    // Buffered bytes that cannot be written show only when the target closes.
-    const bool closed = std::fclose(target) == 0;
     std::fclose(package);
-    if (failed || !closed) {
-        source_problem = package_at_fault;
+    if (failed) source_problem = package_at_fault;
+    return !failed;
+}
+
+bool extract_file(const INSTALL_TABLE& table, int index, const char* target_path,
+                  bool& source_problem) {
+    int64_t image_size = 0;
+    std::FILE* package = open_package_image(table, index, image_size);
+    if (package == nullptr) {
+        source_problem = true;
         return false;
     }
-    return true;
+    std::FILE* target = std::fopen(target_path, "wb");
+    if (target == nullptr) {
+        std::fclose(package);
+        source_problem = false;
+        return false;
+    }
+    // The chunks stay 65,536 bytes; the stream gathers four of them into one
+    // system write, which halves the per-write cost of the file system. The
+    // stream is closed before this call returns, so one buffer serves all.
+    static char stream_buffer[4 * COPY_BUFFER_SIZE];
+    std::setvbuf(target, stream_buffer, _IOFBF, sizeof stream_buffer);
+    const bool copied = copy_package_image(package, image_size, target, source_problem);
+    // Buffered bytes that cannot be written show only when the target closes.
+    const bool closed = std::fclose(target) == 0;
+    if (copied && !closed) source_problem = false;
+    return copied && closed;
+}
+
+bool package_is_complete(const INSTALL_TABLE& table) {
+    if (!usable(table)) return false;
+    std::FILE* package = std::fopen(PACKAGE_NAME, "rb");
+    if (package == nullptr) return false;
+    unsigned char header[PACKAGE_HEADER_SIZE];
+    const size_t size = header_size(table);
+    bool whole = std::fread(header, 1, size, package) == size;
+    int64_t needed = static_cast<int64_t>(size);
+    for (int i = 0; whole && i < table.count; ++i) {
+        if (is_readme_entry(table.entries[i])) continue;
+        if (slot(header, i) < 0) whole = false;
+        needed += slot(header, i);
+    }
+    whole = whole && std::fseek(package, 0, SEEK_END) == 0 && std::ftell(package) >= needed;
+    std::fclose(package);
+    return whole;
 }

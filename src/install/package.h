@@ -1,6 +1,9 @@
 // The update package: a header of 46 sizes and the file images back to back.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
+
 #include "install/file_table.h"
 
 // Builds "update.dat" in the working folder from the table's files found there.
@@ -15,6 +18,18 @@ bool pack_update_package(const INSTALL_TABLE& table);
 bool extract_file(int index, const char* target_path, bool& source_problem);
 bool extract_file(const INSTALL_TABLE& table, int index, const char* target_path,
                   bool& source_problem);
+
+// The two halves of extract_file, for callers that write the image
+// somewhere else: open_package_image opens "update.dat" at the image of
+// entry index and gives its length (null when the package is at fault);
+// copy_package_image copies it to target and closes the package.
+std::FILE* open_package_image(const INSTALL_TABLE& table, int index, int64_t& image_size);
+bool copy_package_image(std::FILE* package, int64_t image_size, std::FILE* target,
+                        bool& source_problem);
+
+// True when "update.dat" holds its header and every image its slots
+// announce, with no slot negative: nothing will come up short half-way.
+bool package_is_complete(const INSTALL_TABLE& table);
 
 // Called, when set, between the sizing pass and the copy pass of the packing
 // (tests change a source file there); null in the program.

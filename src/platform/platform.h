@@ -160,12 +160,13 @@ bool find_files_with_extension(const char* folder, const char* extension,
 // A file being written that appears under its final name only when it is
 // complete: until commit it has no name at all where the system allows
 // (so a crash leaves nothing behind), else a hidden temporary name beside
-// the target. commit flushes it to the disk and moves it over the target in
-// one step; discard drops it. Both release the object.
+// the target. commit moves it over the target in one step, after flushing it
+// to the disk when durable is true (so that not even a power cut can leave
+// the target empty); discard drops it. Both release the object.
 struct PendingFile;
 PendingFile* pending_file_create(const char* target_path);
 void* pending_file_stream(PendingFile* file);  // the stdio stream (std::FILE*) to write
-bool pending_file_commit(PendingFile* file);
+bool pending_file_commit(PendingFile* file, bool durable);
 void pending_file_discard(PendingFile* file);
 
 // ---------------------------------------------------------------- registry

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int CAPTION_FONT = 1;
 constexpr int VERSION_FONT = 2;
 constexpr int TITLE_FONT = 5;
 constexpr uint16_t VALUE_COLOUR = 31;

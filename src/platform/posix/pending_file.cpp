@@ -68,9 +68,9 @@ PendingFile* pending_file_create(const char* target_path) {
 
 void* pending_file_stream(PendingFile* file) { return file != nullptr ? file->stream : nullptr; }
 
-bool pending_file_commit(PendingFile* file) {
+bool pending_file_commit(PendingFile* file, bool durable) {
     if (file == nullptr) return false;
-    bool ok = std::fflush(file->stream) == 0 && fsync(fileno(file->stream)) == 0;
+    bool ok = std::fflush(file->stream) == 0 && (!durable || fsync(fileno(file->stream)) == 0);
     if (ok && file->temporary.empty()) {
         // Give the unnamed file a name beside the target, then move it over.
         file->temporary = temporary_name(file->target);
