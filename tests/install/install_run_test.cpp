@@ -1,6 +1,7 @@
 // Whole update runs through the real main loop on the headless backend.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -308,6 +309,23 @@ TEST_F(InstallRun, ProgressBarGrowsFromTheLeftEdge) {
     EXPECT_EQ(pixel(60 + 230, 130), 31);
     EXPECT_NE(pixel(60 + 231, 130), 31);
     EXPECT_NE(pixel(60, 131), 31);
+}
+
+TEST_F(InstallRun, YesOnTheQuickStartPageDeletesEveryQstFileWhateverItsCase) {
+    const fs::path qstart = game / "qstart";
+    fs::create_directories(qstart);
+    for (const char* name : {"a.qst", "B.QST", "c.Qst", "keep.txt", "qst", "d.qst.bak"})
+        write_file(qstart / name, name);
+    fs::permissions(qstart / "c.Qst", fs::perms::owner_read);
+    start_on_ready_page();
+    program->updater().page = PAGE_QUICKSTART;
+    program->updater().redraw_screen();
+    ASSERT_TRUE(program->click_caption("Yes"));
+    EXPECT_EQ(page(), PAGE_COMPLETED);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(qstart)) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"d.qst.bak", "keep.txt", "qst"}));
 }
 
 // A table with a readme entry and a "pics.cfg" entry, which the shipped
