@@ -20,7 +20,7 @@ namespace {
 
 constexpr uint16_t WHITE = 0x7FFF;
 
-struct GlyphSpec {
+struct GlyphPlan {
     int code;
     int32_t width, row_bytes, left_gap, right_gap;
     std::vector<uint8_t> pixels;  // row_bytes * cell height
@@ -31,22 +31,22 @@ void put(std::vector<uint8_t>& out, int32_t v) {
 }
 
 // A whole .fnt file; codes not given are empty glyphs.
-std::vector<uint8_t> font_file(int32_t cell_height, const std::vector<GlyphSpec>& glyphs) {
+std::vector<uint8_t> font_file(int32_t cell_height, const std::vector<GlyphPlan>& glyphs) {
     std::vector<uint8_t> out;
     put(out, cell_height);
     for (int code = 32; code <= 255; ++code) {
-        const GlyphSpec* spec = nullptr;
-        for (const GlyphSpec& g : glyphs)
-            if (g.code == code) spec = &g;
-        if (spec == nullptr) {
+        const GlyphPlan* plan = nullptr;
+        for (const GlyphPlan& g : glyphs)
+            if (g.code == code) plan = &g;
+        if (plan == nullptr) {
             for (int i = 0; i < 4; ++i) put(out, 0);
             continue;
         }
-        put(out, spec->width);
-        put(out, spec->row_bytes);
-        put(out, spec->left_gap);
-        put(out, spec->right_gap);
-        out.insert(out.end(), spec->pixels.begin(), spec->pixels.end());
+        put(out, plan->width);
+        put(out, plan->row_bytes);
+        put(out, plan->left_gap);
+        put(out, plan->right_gap);
+        out.insert(out.end(), plan->pixels.begin(), plan->pixels.end());
     }
     return out;
 }
@@ -55,7 +55,7 @@ std::vector<uint8_t> font_file(int32_t cell_height, const std::vector<GlyphSpec>
 // row's second byte is not part of the glyph), 'B' 2 wide with a left gap,
 // code 200 one column, 'C' has no pixels, and the space carries pixels that
 // must never be drawn.
-std::vector<GlyphSpec> test_glyphs(int space_width = 4) {
+std::vector<GlyphPlan> test_glyphs(int space_width = 4) {
     return {
         {32, space_width, (space_width + 1) / 2, 0, 0,
          std::vector<uint8_t>(static_cast<size_t>((space_width + 1) / 2) * 3, 0xFF)},
@@ -67,11 +67,11 @@ std::vector<GlyphSpec> test_glyphs(int space_width = 4) {
 }
 
 // Offset of code's glyph entry in a file made by font_file.
-size_t entry_offset(const std::vector<GlyphSpec>& glyphs, int cell_height, int code) {
+size_t entry_offset(const std::vector<GlyphPlan>& glyphs, int cell_height, int code) {
     size_t offset = 4;
     for (int c = 32; c < code; ++c) {
         offset += 16;
-        for (const GlyphSpec& g : glyphs)
+        for (const GlyphPlan& g : glyphs)
             if (g.code == c) offset += static_cast<size_t>(g.row_bytes) * cell_height;
     }
     return offset;
@@ -115,8 +115,8 @@ std::vector<uint8_t> cut(std::vector<uint8_t> bytes, size_t size) {
     return bytes;
 }
 
-std::vector<uint8_t> with_glyph(int cell_height, GlyphSpec glyph) {
-    std::vector<GlyphSpec> glyphs = test_glyphs();
+std::vector<uint8_t> with_glyph(int cell_height, GlyphPlan glyph) {
+    std::vector<GlyphPlan> glyphs = test_glyphs();
     glyphs.push_back(std::move(glyph));
     return font_file(cell_height, glyphs);
 }
