@@ -1,6 +1,7 @@
 // The real backend: one SDL2 window showing the back buffer through the
 // window's own surface, SDL events turned into the program's events, SDL
 // cursors and message boxes. SDL is started on first use and shut down at exit.
+#include <algorithm>
 #include <SDL.h>
 
 #include <cstdio>
@@ -171,10 +172,18 @@ bool SdlBackend::create_window(const char* title, int client_width, int client_h
     }
     SDL_ShowWindow(d.window);
     // With a window manager the frame is known once the window is shown:
-    // centre the whole frame rather than the client area.
+    // the whole frame must fit the usable area (the client gives way), and
+    // it is the frame that is centred rather than the client area.
     int top = 0, left = 0, bottom = 0, right = 0;
     if (SDL_GetWindowBordersSize(d.window, &top, &left, &bottom, &right) == 0 &&
         (top | left | bottom | right) != 0) {
+        const int fit_width = std::min(client_width, area.w - left - right);
+        const int fit_height = std::min(client_height, area.h - top - bottom);
+        if (fit_width > 0 && fit_height > 0 && (fit_width != client_width || fit_height != client_height)) {
+            SDL_SetWindowSize(d.window, fit_width, fit_height);
+            client_width = fit_width;
+            client_height = fit_height;
+        }
         SDL_SetWindowPosition(d.window, area.x + (area.w - client_width + left - right) / 2,
                               area.y + (area.h - client_height + top - bottom) / 2);
     }
