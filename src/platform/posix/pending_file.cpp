@@ -45,7 +45,10 @@ PendingFile* pending_file_create(const char* target_path) {
 
     int fd = -1;
 #ifdef O_TMPFILE
-    fd = open(folder_of(file->target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    // The unnamed file gets its name through /proc at commit; without /proc
+    // it could never be named, so a hidden name is used from the start.
+    if (access("/proc/self/fd", X_OK) == 0)
+        fd = open(folder_of(file->target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
 #endif
     if (fd < 0) {
         // No unnamed files here: fall back to a hidden name beside the target.
