@@ -6,35 +6,15 @@
 #include <fstream>
 #include <iterator>
 
+#include <zlib.h>
+
 namespace testing_support {
 
 namespace {
 
 constexpr uint8_t SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-constexpr size_t STORED_BLOCK_MAX = 65535;
-
-uint32_t crc32(const uint8_t* data, size_t size, uint32_t crc = 0) {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    crc = ~crc;
-    for (size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
-
-uint32_t adler32(const std::vector<uint8_t>& data) {
-    uint32_t a = 1, b = 0;
-    for (uint8_t byte : data) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    return (b << 16) | a;
+uint32_t chunk_crc(const uint8_t* data, size_t size) {
+    return static_cast<uint32_t>(::crc32(0L, data, static_cast<uInt>(size)));
 }
 
 void put_be32(std::vector<uint8_t>& out, uint32_t v) {
@@ -50,7 +30,7 @@ void put_chunk(std::vector<uint8_t>& out, const char type[4], const std::vector<
     const size_t start = out.size();
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), data.begin(), data.end());
-    put_be32(out, crc32(out.data() + start, out.size() - start));
+    put_be32(out, chunk_crc(out.data() + start, out.size() - start));
 }
 
 }  // namespace
@@ -88,21 +68,12 @@ bool write_png(const std::filesystem::path& file, const RgbImage& image) {
         const auto row = image.rgb.begin() + static_cast<ptrdiff_t>(y) * image.width * 3;
         raw.insert(raw.end(), row, row + image.width * 3);
     }
-    std::vector<uint8_t> zlib = {0x78, 0x01};
-    size_t offset = 0;
-    do {
-        const size_t length = std::min(STORED_BLOCK_MAX, raw.size() - offset);
-        const bool last = offset + length == raw.size();
-        zlib.push_back(last ? 1 : 0);  // BFINAL, BTYPE 00 (stored)
-        zlib.push_back(static_cast<uint8_t>(length));
-        zlib.push_back(static_cast<uint8_t>(length >> 8));
-        zlib.push_back(static_cast<uint8_t>(~length));
-        zlib.push_back(static_cast<uint8_t>(~length >> 8));
-        zlib.insert(zlib.end(), raw.begin() + static_cast<ptrdiff_t>(offset),
-                    raw.begin() + static_cast<ptrdiff_t>(offset + length));
-        offset += length;
-    } while (offset < raw.size());
-    put_be32(zlib, adler32(raw));
+    uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<uint8_t> zlib(packed_size);
+    if (compress2(zlib.data(), &packed_size, raw.data(), static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION) !=
+        Z_OK)
+        return false;
+    zlib.resize(packed_size);
 
     std::vector<uint8_t> header;
     put_be32(header, static_cast<uint32_t>(image.width));
@@ -143,7 +114,7 @@ bool read_png(const std::filesystem::path& file, RgbImage& image, std::string& e
         }
         const uint8_t* type = &data[pos + 4];
         const uint8_t* body = &data[pos + 8];
-        if (crc32(type, length + 4) != get_be32(body + length)) {
+        if (chunk_crc(type, length + 4) != get_be32(body + length)) {
             error = "chunk CRC mismatch";
             return false;
         }
@@ -166,38 +137,14 @@ bool read_png(const std::filesystem::path& file, RgbImage& image, std::string& e
         error = "missing or bad IHDR";
         return false;
     }
-    if (zlib.size() < 6 || (zlib[0] & 0x0F) != 8 || ((zlib[0] << 8) | zlib[1]) % 31 != 0 || (zlib[1] & 0x20)) {
-        error = "bad zlib header";
-        return false;
-    }
-    std::vector<uint8_t> raw;
-    size_t pos = 2;
-    for (bool last = false; !last;) {
-        if (pos + 5 > zlib.size()) {
-            error = "truncated deflate data";
-            return false;
-        }
-        last = (zlib[pos] & 1) != 0;
-        if (((zlib[pos] >> 1) & 3) != 0) {
-            error = "only stored deflate blocks are read";
-            return false;
-        }
-        const size_t length = zlib[pos + 1] | (zlib[pos + 2] << 8);
-        const size_t check = zlib[pos + 3] | (zlib[pos + 4] << 8);
-        if ((length ^ 0xFFFF) != check || pos + 5 + length > zlib.size()) {
-            error = "bad stored block";
-            return false;
-        }
-        raw.insert(raw.end(), zlib.begin() + static_cast<ptrdiff_t>(pos + 5),
-                   zlib.begin() + static_cast<ptrdiff_t>(pos + 5 + length));
-        pos += 5 + length;
-    }
-    if (pos + 4 > zlib.size() || get_be32(&zlib[pos]) != adler32(raw)) {
-        error = "Adler-32 mismatch";
-        return false;
-    }
     const size_t row_size = static_cast<size_t>(image.width) * 3;
-    if (raw.size() != (row_size + 1) * image.height) {
+    std::vector<uint8_t> raw((row_size + 1) * image.height);
+    uLongf raw_size = static_cast<uLongf>(raw.size());
+    if (uncompress(raw.data(), &raw_size, zlib.data(), static_cast<uLong>(zlib.size())) != Z_OK) {
+        error = "bad or truncated image data";
+        return false;
+    }
+    if (raw_size != raw.size()) {
         error = "image data has the wrong size";
         return false;
     }

@@ -1,6 +1,6 @@
-// A minimal PNG writer and reader for test images: 8-bit RGB, written with
-// stored (uncompressed) deflate blocks, so no compression library is needed.
-// The reader takes back what the writer makes (and any PNG of that form).
+// A minimal PNG writer and reader for test images: 8-bit RGB, no
+// interlace, filter type 0, compressed with zlib. The reader takes back what
+// the writer makes (and any PNG of that form).
 #pragma once
 
 #include <cstdint>
