@@ -1,6 +1,7 @@
 #include "support/system.h"
 
 #include <spawn.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,5 +21,10 @@ int run_command(const std::vector<std::string>& argv) {
 }
 
 bool running_as_root() { return geteuid() == 0; }
+
+bool become_nobody() {
+    constexpr uid_t NOBODY = 65534;
+    return setgroups(0, nullptr) == 0 && setgid(NOBODY) == 0 && setuid(NOBODY) == 0;
+}
 
 }  // namespace testing_support

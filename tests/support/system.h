@@ -9,4 +9,7 @@ namespace testing_support {
 // Runs argv[0] found on PATH with the arguments; its exit status, or -1.
 int run_command(const std::vector<std::string>& argv);
 bool running_as_root();
+// Drops this process to the unprivileged user "nobody"; false when it cannot.
+// Only for a child process (a death test), since there is no way back.
+bool become_nobody();
 }  // namespace testing_support

@@ -10,6 +10,7 @@
 #include "install/registry.h"
 #include "platform/platform.h"
 #include "support/program.h"
+#include "support/system.h"
 #include "wizard_fixture.h"
 
 namespace wizard_test {
@@ -93,9 +94,20 @@ TEST_F(Registry, AKeyThisUserMayNotChangeCannotBeOpened) {
     ASSERT_TRUE(platform::registry_write(KEY, "Version", "1"));
     fs::permissions(key_file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
-    if (std::ofstream(key_file, std::ios::app)) GTEST_SKIP() << "permissions do not bind this user";
-    EXPECT_EQ(read("Version"), "<none>");
-    EXPECT_FALSE(platform::registry_write(KEY, "Version", "2"));
+    if (!testing_support::running_as_root()) {
+        EXPECT_EQ(read("Version"), "<none>");
+        EXPECT_FALSE(platform::registry_write(KEY, "Version", "2"));
+        return;
+    }
+    // Permissions do not bind root: check as an ordinary user, in a child.
+    EXPECT_EXIT(
+        {
+            if (!testing_support::become_nobody()) std::_Exit(3);
+            if (read("Version") != "<none>") std::_Exit(1);
+            if (platform::registry_write(KEY, "Version", "2")) std::_Exit(2);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Registry, TheProductOperationsUseTheCompanyPath) {
