@@ -52,8 +52,8 @@ restore_old() {
   cp -a "$1/game.orig" "$game"
 }
 
-# check_targets ROOT [new]: every target old or new (all new with "new");
-# no temporary file left. Prints what is wrong; fails on any fault.
+# check_targets ROOT [new]: every target old or new (all new with "new").
+# Prints what is wrong; fails on any fault.
 check_targets() {
   local root=$1 want=${2:-either} bad=0 sum rel file
   local -A old new
@@ -64,8 +64,20 @@ check_targets() {
     if [ "$want" = new ] && [ "$sum" != "${new[$rel]}" ]; then echo "not new: $rel"; bad=1
     elif [ "$sum" != "${old[$rel]}" ] && [ "$sum" != "${new[$rel]}" ]; then echo "damaged: $rel"; bad=1; fi
   done < <(cd "$game" && sha1sum "${INSTALL_FILES[@]/#\//}" 2>&1 || true)
-  if [ -n "$(find "$game" -name '.*.updating-*' -print -quit)" ]; then
-    echo "temporary file left:"; find "$game" -name '.*.updating-*'; bad=1
-  fi
+  # A run killed between naming its finished copy and moving it over the
+  # target leaves that copy (complete, never a partial file), which the next
+  # run removes. With "either" such a copy is allowed; otherwise none.
+  local temp base
+  while read -r temp; do
+    [ -n "$temp" ] || continue
+    base=$(basename "$temp"); base=${base#.}; base=${base%.updating-*}
+    rel=${temp#"$game"}; rel=${rel%/*}/$base
+    sum=$(sha1sum < "$temp" | cut -c1-40)
+    if [ "$want" = either ] && [ "$sum" = "${new[$rel]}" ]; then
+      echo "complete copy left for $rel"
+    else
+      echo "temporary file left: $temp"; bad=1
+    fi
+  done < <(find "$game" -name '.*.updating-*')
   return $bad
 }

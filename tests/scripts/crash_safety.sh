@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Kills the program with SIGKILL at many points of an update run and checks
-# that every target is always either its old or its new content, with no
-# temporary file left, and that a new run then completes the update.
+# that every target is always either its old or its new content, that no
+# partly written file is left (a kill between naming a finished copy and
+# moving it over its target can leave that complete copy), and that a new run
+# then completes the update and removes every leftover.
 set -euo pipefail
 updater=$(realpath "$1")
 build=$(realpath "$2")
@@ -38,6 +40,8 @@ for run in $(seq 1 $runs); do
 done
 echo "$runs killed runs left every file whole"
 
+# A leftover of a process that is gone, as a kill at the worst moment leaves.
+printf 'left over' > "$game/data/.city.dat.updating-999999999"
 (cd "$work" && UPDATER_HEADLESS_SCRIPT="$script; frames 60; key 27" "$updater")
 check_targets "$root" new
 grep -q '^Version=Version 3.9.68 (ENG,ESP,FRA,ITA,NOR,POR,SVE,GER,DUT)$' \

@@ -1,5 +1,7 @@
 // Files that replace their target in one step, never half-written.
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,11 +31,35 @@ std::string folder_of(const std::string& path) {
     return path.substr(0, slash);
 }
 
+std::string name_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string temporary_prefix(const std::string& target) { return "." + name_of(target) + ".updating-"; }
+
 std::string temporary_name(const std::string& target) {
     const size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    return folder + "." + name + ".updating-" + std::to_string(getpid());
+    return folder + temporary_prefix(target) + std::to_string(getpid());
+}
+
+// A process killed between naming its new file and moving it over the
+// target leaves that (complete) file behind; the next writer of the same
+// target removes it once its process is gone.
+void remove_stale_temporaries(const std::string& target) {
+    DIR* folder = opendir(folder_of(target).c_str());
+    if (folder == nullptr) return;
+    const std::string prefix = temporary_prefix(target);
+    while (const dirent* entry = readdir(folder)) {
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0) continue;
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name + prefix.size(), &end, 10);
+        if (end == entry->d_name + prefix.size() || *end != '\0' || pid <= 0) continue;
+        if (pid != getpid() && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            unlinkat(dirfd(folder), entry->d_name, 0);
+    }
+    closedir(folder);
 }
 
 }  // namespace
@@ -42,6 +68,7 @@ PendingFile* pending_file_create(const char* target_path) {
     auto* file = new (std::nothrow) PendingFile();
     if (file == nullptr) return nullptr;
     file->target = target_path;
+    remove_stale_temporaries(file->target);
 
     int fd = -1;
 #ifdef O_TMPFILE
@@ -75,7 +102,8 @@ bool pending_file_commit(PendingFile* file, bool durable) {
     if (file == nullptr) return false;
     bool ok = std::fflush(file->stream) == 0 && (!durable || fsync(fileno(file->stream)) == 0);
     if (ok && file->temporary.empty()) {
-        // Give the unnamed file a name beside the target, then move it over.
+        // Give the unnamed file a name beside the target, then move it over
+        // at once: the name exists only between these two calls.
         file->temporary = temporary_name(file->target);
         unlink(file->temporary.c_str());
         char proc_path[64];
@@ -85,13 +113,13 @@ bool pending_file_commit(PendingFile* file, bool durable) {
             ok = false;
         }
     }
-    if (std::fclose(file->stream) != 0) ok = false;
-    file->stream = nullptr;
-    if (ok && rename(file->temporary.c_str(), file->target.c_str()) != 0) ok = false;
     // The rename itself is not forced to the disk: should it be lost, the
     // target still holds its old content, and file systems commit renames in
     // the order they were made.
+    if (ok && rename(file->temporary.c_str(), file->target.c_str()) != 0) ok = false;
     if (!ok && !file->temporary.empty()) unlink(file->temporary.c_str());
+    // Everything was flushed above; closing has nothing left to report.
+    std::fclose(file->stream);
     delete file;
     return ok;
 }
