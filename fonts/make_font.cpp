@@ -147,7 +147,13 @@ int main(int argc, char** argv) {
         if (g.ink_width == 0) {
             // Blank (space): no ink, so no margin that could tighten the
             // spacing; gaps of its full width would swallow word spaces.
-            put_int32(file, std::max(0, g.advance));
+            // Text puts three quarters of a space between any two glyphs on
+            // top of their own margins, so the space is narrowed to about
+            // three fifths of the font's own: letters then stay close to their
+            // natural distance, and a word gap (the space and two such
+            // spacings) stays near the font's own space.
+            const int narrowed = std::max(2, 3 * g.advance / 5);
+            put_int32(file, std::max(0, std::min(g.advance, narrowed)));
             for (int i = 0; i < 3; ++i) put_int32(file, 0);
             continue;
         }
