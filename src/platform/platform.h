@@ -147,8 +147,6 @@ bool make_writable(const char* path);
 bool remove_file(const char* path);
 // Moves from onto to; fails when to already exists.
 bool move_no_replace(const char* from, const char* to);
-// Moves from onto to in one step, replacing to.
-bool move_replace(const char* from, const char* to);
 // Flushes a written file's data to the disk (file descriptor of a stdio stream).
 bool flush_to_disk(void* stdio_file);
 // Calls found(name, context) for each plain file in folder whose name ends in

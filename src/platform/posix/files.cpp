@@ -70,8 +70,6 @@ bool move_no_replace(const char* from, const char* to) {
     return rename(from, to) == 0;
 }
 
-bool move_replace(const char* from, const char* to) { return rename(from, to) == 0; }
-
 bool flush_to_disk(void* stdio_file) {
     auto* file = static_cast<std::FILE*>(stdio_file);
     if (file == nullptr || std::fflush(file) != 0) return false;
