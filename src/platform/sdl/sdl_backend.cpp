@@ -13,6 +13,7 @@
 #include "platform/posix/open_document.h"
 #include "platform/sdl/cp1252.h"
 #include "platform/sdl/keys.h"
+#include "platform/sdl/x11_wait.h"
 
 namespace platform::sdl {
 
@@ -25,6 +26,8 @@ struct BackendData {
     bool video_tried = false;
     bool video_ok = false;
     SDL_Window* window = nullptr;
+    // The window's X connection, waited on directly; null elsewhere.
+    void* x11_display = nullptr;
     // Events converted from SDL's, waiting to be handed out.
     Event queue[QUEUE_SIZE];
     int queue_head = 0;
@@ -188,6 +191,7 @@ bool SdlBackend::create_window(const char* title, int client_width, int client_h
                               area.y + (area.h - client_height + top - bottom) / 2);
     }
     SDL_StartTextInput();
+    d.x11_display = x11_display_of(d.window);
     const char* dump = std::getenv("UPDATER_PRESENT_DUMP");
     d.dump_path = (dump != nullptr) ? dump : "";
     // A window that is shown gets painted, whether or not SDL reports it.
@@ -199,6 +203,7 @@ void SdlBackend::destroy_window() {
     if (d.window == nullptr) return;
     SDL_DestroyWindow(d.window);
     d.window = nullptr;
+    d.x11_display = nullptr;
     d.queue_head = d.queue_count = 0;
 }
 
@@ -339,7 +344,15 @@ bool SdlBackend::next_event(Event& event) {
 
 void SdlBackend::wait_event(int timeout_ms) {
     if (!d.video_ok || d.queue_count > 0) return;
-    SDL_WaitEventTimeout(nullptr, timeout_ms);
+    if (d.x11_display == nullptr) {
+        SDL_WaitEventTimeout(nullptr, timeout_ms);
+        return;
+    }
+    // SDL may hold events it has read already (the wait below sees only the
+    // connection); the next pump converts them.
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;
+    x11_wait(d.x11_display, timeout_ms);
 }
 
 // ---------------------------------------------------------------- presentation

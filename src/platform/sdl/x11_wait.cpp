@@ -1,0 +1,31 @@
+// SDL's own timed wait on X11 wakes itself by sending a message to the window
+// over a second X connection, and it may send one long after the wait ended.
+// When the window is destroyed meanwhile, the server rejects the late message
+// and Xlib's default error handler ends the process with 1 (seen when the
+// window closes on a loaded machine). Waiting on the connection here never
+// arms that wake-up.
+#include "platform/sdl/x11_wait.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <poll.h>
+
+namespace platform::sdl {
+
+void* x11_display_of(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return nullptr;
+    return info.info.x11.display;
+}
+
+void x11_wait(void* display, int timeout_ms) {
+    auto* connection = static_cast<Display*>(display);
+    // Events Xlib has read already would not wake the poll.
+    if (XPending(connection) > 0) return;
+    pollfd watch{ConnectionNumber(connection), POLLIN, 0};
+    poll(&watch, 1, timeout_ms < 0 ? -1 : timeout_ms);
+}
+
+}  // namespace platform::sdl
