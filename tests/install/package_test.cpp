@@ -10,6 +10,7 @@
 
 #include "package_files.h"
 #include "support/program.h"
+#include "support/system.h"
 
 namespace fs = std::filesystem;
 using namespace package_files;
@@ -70,8 +71,13 @@ TEST_F(PackageTest, PackageIsHeaderPlusFilesAndEveryEntryRoundTrips) {
 TEST_F(PackageTest, PackingReplacesAnOlderPackage) {
     write_sources(folder.path(), table, std::vector<size_t>(INSTALL_FILE_COUNT, 1));
     write(package_path(), pattern(100000, 7));
+    const testing_support::ScopedUmask group_writable(002);
     ASSERT_TRUE(pack_update_package());
     EXPECT_EQ(fs::file_size(package_path()), PACKAGE_HEADER_SIZE + INSTALL_FILE_COUNT);
+    // The package gets the permissions of any newly created file (the umask
+    // decides), although it is written under another name first.
+    write(folder / "fresh.bin", "x");
+    EXPECT_EQ(fs::status(package_path()).permissions(), fs::status(folder / "fresh.bin").permissions());
 }
 
 TEST_F(PackageTest, MissingFileFailsBeforeThePackageIsTouched) {

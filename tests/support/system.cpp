@@ -2,6 +2,7 @@
 
 #include <spawn.h>
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,5 +27,8 @@ bool become_nobody() {
     constexpr uid_t NOBODY = 65534;
     return setgroups(0, nullptr) == 0 && setgid(NOBODY) == 0 && setuid(NOBODY) == 0;
 }
+
+ScopedUmask::ScopedUmask(unsigned mask) : previous_(umask(static_cast<mode_t>(mask))) {}
+ScopedUmask::~ScopedUmask() { umask(static_cast<mode_t>(previous_)); }
 
 }  // namespace testing_support

@@ -70,17 +70,19 @@ PendingFile* pending_file_create(const char* target_path) {
     file->target = target_path;
     remove_stale_temporaries(file->target);
 
+    // Created like any new file (0666 less the umask), as the file it
+    // replaces would have been.
     int fd = -1;
 #ifdef O_TMPFILE
     // The unnamed file gets its name through /proc at commit; without /proc
     // it could never be named, so a hidden name is used from the start.
     if (access("/proc/self/fd", X_OK) == 0)
-        fd = open(folder_of(file->target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+        fd = open(folder_of(file->target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
 #endif
     if (fd < 0) {
         // No unnamed files here: fall back to a hidden name beside the target.
         file->temporary = temporary_name(file->target);
-        fd = open(file->temporary.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
+        fd = open(file->temporary.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0666);
         if (fd < 0) {
             delete file;
             return nullptr;
