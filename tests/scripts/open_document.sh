@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Opening a document hands the path to xdg-open as one argument, with no
 # shell in between (spaces, quotes and $(...) stay inert), and does not wait
-# for the opener to finish.
+# for the opener to finish. A relative path goes as "./path".
 set -uo pipefail
 BUILD=$(realpath "$2")
 PROBE="$BUILD/tests/scripts/sdl_backend_probe"
@@ -32,4 +32,14 @@ for _ in $(seq 1 50); do [ -e "$WORK/opened.log" ] && break; sleep 0.1; done
 [ "$(sed -n 1p "$WORK/opened.log")" = "1" ] || fail "xdg-open got $(sed -n 1p "$WORK/opened.log") arguments"
 [ "$(sed -n 2p "$WORK/opened.log")" = "$path" ] || fail "xdg-open got: $(sed -n 2p "$WORK/opened.log")"
 [ ! -e "$WORK/injected" ] || fail "the path went through a shell"
+
+# A relative path that looks like an option or a URL still names a file.
+for relative in "--help readme.txt" "https://example.com/readme.txt"; do
+  rm -f "$WORK/opened.log"
+  (cd "$WORK" && OPENER_LOG="$WORK/opened.log" PATH="$WORK/bin:$PATH" timeout 10 "$PROBE" --open "$relative") ||
+    fail "the probe ended with $? for $relative"
+  for _ in $(seq 1 50); do [ -e "$WORK/opened.log" ] && break; sleep 0.1; done
+  [ "$(sed -n 2p "$WORK/opened.log" 2>/dev/null)" = "./$relative" ] ||
+    fail "xdg-open got $(sed -n 2p "$WORK/opened.log" 2>/dev/null) for $relative"
+done
 echo "PASS"

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <string>
 
 extern char** environ;
 
@@ -26,9 +27,12 @@ void reap_finished() {
 
 bool open_document(const char* path) {
     reap_finished();
-    if (path == nullptr) return false;
+    if (path == nullptr || path[0] == '\0') return false;
+    // The opener takes a leading "-" for an option and "name:" for a URL; a
+    // relative path is made to start with "./" so it can only be a file.
+    std::string argument = path[0] == '/' ? path : std::string("./") + path;
     char program[] = "xdg-open";
-    char* const argv[] = {program, const_cast<char*>(path), nullptr};
+    char* const argv[] = {program, argument.data(), nullptr};
     pid_t pid = 0;
     if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) return false;
     for (pid_t& slot : started) {
