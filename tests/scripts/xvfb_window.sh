@@ -2,7 +2,8 @@
 # The program on the SDL backend in a real window under a private X server:
 # without a display it reports on standard error and ends; with one, the
 # window has the title, the 640x480 client area, the icon and the centred
-# place asked for, shows exactly what was presented, and a close request
+# place asked for, shows exactly what was presented (also after a size
+# imposed by the window system), and a close request
 # from the window system ends the program with exit code 0.
 set -uo pipefail
 UPDATER=$(realpath "$1")
@@ -40,6 +41,20 @@ timeout 10 xprop -id "$id" _NET_WM_ICON | grep -q "Icon (32 x 32)" || fail "no 3
 
 wait_for_line "$DUMP" "" 20 || fail "nothing was presented"
 screenshot_matches "$TOOL" "$id" "$DUMP" || fail "the window does not show what was presented"
+
+# A size the window system imposes (there is no window manager to refuse
+# it) gets a back buffer of that size and a page laid out anew for it.
+timeout 10 xdotool windowsize "$id" 600 400 || fail "could not resize the window"
+for _ in $(seq 1 50); do
+  [ "$(head -c 15 "$DUMP" | tr '\n' ' ')" = "P6 600 400 255 " ] && break
+  sleep 0.1
+done
+[ "$(head -c 15 "$DUMP" | tr '\n' ' ')" = "P6 600 400 255 " ] || fail "no 600x400 image presented after the resize"
+screenshot_matches "$TOOL" "$id" "$DUMP" || fail "after the resize the window does not show what was presented"
+# The background gradient now spans 400 rows: the last one is blue
+# 31 - (23 * 399) / 400 = 9 (it would be 12 in a cut-off 480-row picture).
+read -r r g b < <(od -An -tu1 -j $((15 + (399 * 600 + 1) * 3)) -N 3 "$DUMP")
+[ "$((r >> 3)) $((g >> 3)) $((b >> 3))" = "0 0 9" ] || fail "the page was not drawn for 600x400"
 
 timeout 10 "$TOOL" close "$id" || fail "could not send the close request"
 wait "$UPDATER_PID"

@@ -32,6 +32,9 @@ struct BackendData {
     Event queue[QUEUE_SIZE];
     int queue_head = 0;
     int queue_count = 0;
+    // A paint is owed; it is handed out once nothing else is waiting, so
+    // any number of requests in between draw the page once.
+    bool paint_pending = false;
     SDL_Cursor* system_arrow = nullptr;
     SDL_Cursor* system_wait = nullptr;
     // When set, every present also writes the whole client image to this
@@ -205,6 +208,7 @@ void SdlBackend::destroy_window() {
     d.window = nullptr;
     d.x11_display = nullptr;
     d.queue_head = d.queue_count = 0;
+    d.paint_pending = false;
 }
 
 Size SdlBackend::client_size() const {
@@ -246,13 +250,7 @@ void SdlBackend::push_simple(EventType type) {
     push(event);
 }
 
-void SdlBackend::push_paint() {
-    // Back-to-back paint requests draw the same picture: keep one.
-    if (d.queue_count > 0 &&
-        d.queue[(d.queue_head + d.queue_count - 1) % QUEUE_SIZE].type == EventType::paint)
-        return;
-    push_simple(EventType::paint);
-}
+void SdlBackend::push_paint() { d.paint_pending = true; }
 
 void SdlBackend::refresh_window() {
     if (d.window != nullptr && SDL_GetWindowSurface(d.window) != nullptr)
@@ -266,7 +264,10 @@ void SdlBackend::translate_window_event(const SDL_WindowEvent& event) {
         refresh_window();
         push_paint();
         break;
-    case SDL_WINDOWEVENT_RESTORED: {
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+        // A new client size (a window manager may impose one) is handled as
+        // a restore: the buffer is made anew at that size and painted.
         Event restored;
         restored.type = EventType::restored;
         const Size size = client_size();
@@ -331,6 +332,10 @@ bool SdlBackend::event_pending() {
     // Convert SDL's events until one of ours results or SDL has no more.
     SDL_Event event;
     while (d.queue_count == 0 && SDL_PollEvent(&event)) translate(event);
+    if (d.queue_count == 0 && d.paint_pending) {
+        d.paint_pending = false;
+        push_simple(EventType::paint);
+    }
     return d.queue_count > 0;
 }
 
@@ -343,7 +348,7 @@ bool SdlBackend::next_event(Event& event) {
 }
 
 void SdlBackend::wait_event(int timeout_ms) {
-    if (!d.video_ok || d.queue_count > 0) return;
+    if (!d.video_ok || d.queue_count > 0 || d.paint_pending) return;
     if (d.x11_display == nullptr) {
         SDL_WaitEventTimeout(nullptr, timeout_ms);
         return;
