@@ -41,6 +41,10 @@ int main(int argc, char** argv) {
         backend.open_document(argv[2]);
         return 0;
     }
+    // The desktop's cursor is known before any window exists (it is given
+    // back at the end).
+    std::printf("start cursor %s\n", backend.current_cursor() != nullptr ? "known" : "unknown");
+    std::fflush(stdout);
     if (!backend.create_window("Backend probe", WIDTH, HEIGHT, resources::window_icon())) {
         std::fprintf(stderr, "probe: no window\n");
         return 1;

@@ -33,13 +33,20 @@ pixel() {  # <x> <y>: the dump's 5-bit channels of one pixel, as "r g b"
 
 timeout 10 xdotool windowfocus --sync "$id" 2>/dev/null || timeout 10 xdotool windowfocus "$id"
 sleep 0.2
+# Keys held with the left Alt belong to the desktop; without Num Lock the
+# keypad's 4, 6, 0 and . are Left, Right, Insert and Delete.
 timeout 20 xdotool key --delay 20 BackSpace Tab Return KP_Enter Escape Left Right Insert Delete \
-  KP_Add KP_Subtract minus equal F1 F9 F12 a shift+z 5 space
+  KP_Add KP_Subtract minus equal F1 F9 F12 a shift+z alt+Return alt+b 5 KP_Left KP_Right KP_Insert \
+  KP_Delete space
 wait_for_line "$OUT" "^char 32$" 10 || fail "the keys did not arrive"
 timeout 10 "$TOOL" bind eacute EuroSign leftdoublequotemark || fail "could not bind the typed symbols"
 sleep 0.3
 timeout 20 xdotool type --delay 50 'é€“'
 timeout 10 xdotool mousemove --window "$id" 10 20 click 3 click 1
+sleep 0.3
+# Pressed inside, released outside (the window sits at 192,144): the release
+# and the pointer's way out are not the program's.
+timeout 10 xdotool mousemove --window "$id" 30 40 mousedown 1 mousemove 100 60 mousemove 5 5 mouseup 1
 sleep 0.5
 timeout 10 "$TOOL" close "$id" || fail "could not send the close request"
 wait "$PROBE_PID"
@@ -51,11 +58,12 @@ CHILD_PIDS=""
 keys=$(sed -n '/^ready$/,/^char 32$/p' "$OUT" | grep -E '^(key|char) ' | grep -vx 'key 16' | tr '\n' ' ')
 expected="key 8 char 8 key 9 char 9 key 13 char 13 key 13 char 13 key 27 char 27 key 37 key 39 key 45 \
 key 46 key 107 char 43 key 109 char 45 key 189 char 45 key 187 char 61 key 112 key 120 key 123 \
-key 65 char 97 key 90 char 90 key 53 char 53 key 32 char 32 "
+key 65 char 97 key 90 char 90 key 53 char 53 key 37 key 39 key 45 key 46 key 32 char 32 "
 [ "$keys" = "$expected" ] || fail "keys gave: $keys"
 typed=$(sed -n '/^char 32$/,$p' "$OUT" | sed 1d | grep '^char ' | tr '\n' ' ')
 [ "$typed" = "char 233 char 128 char 147 " ] || fail "typed text gave: $typed"
-pointer=$(sed -n '/^char 32$/,$p' "$OUT" | grep -E '^(move 10 20|down|up)$' | tr '\n' ' ')
-[ "$pointer" = "move 10 20 down up " ] || fail "pointer gave: $pointer"
+pointer=$(sed -n '/^char 32$/,$p' "$OUT" | grep -E '^(move|down|up)' | tr '\n' ' ')
+[ "$pointer" = "move 10 20 down up move 30 40 down " ] || fail "pointer gave: $pointer"
 sed -n "/^up$/,\$p" "$OUT" | grep -qx close || fail "no close event after the pointer events"
+[ "$(head -n1 "$OUT")" = "start cursor known" ] || fail "before the window: $(head -n1 "$OUT")"
 echo "PASS"

@@ -66,6 +66,14 @@ int32_t virtual_key(const SDL_Keysym& key) {
     if (sym >= SDLK_0 && sym <= SDLK_9) return '0' + (sym - SDLK_0);
     if (sym >= SDLK_F1 && sym <= SDLK_F12) return VKEY_F1 + (sym - SDLK_F1);
     if (sym >= SDLK_F13 && sym <= SDLK_F24) return VKEY_F1 + 12 + (sym - SDLK_F13);
+    if ((key.mod & KMOD_NUM) == 0) {
+        // Without Num Lock the keypad's digits are the cursor keys.
+        // 1 End, 2 Down, 3 Page Down, 4 Left, 5 Clear, 6 Right, 7 Home, 8 Up, 9 Page Up.
+        static constexpr int32_t NAVIGATION[] = {35, 40, 34, VKEY_LEFT, 12, VKEY_RIGHT, 36, 38, 33};
+        if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return NAVIGATION[sym - SDLK_KP_1];
+        if (sym == SDLK_KP_0) return VKEY_INSERT;
+        if (sym == SDLK_KP_PERIOD) return VKEY_DELETE;
+    }
     if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return 97 + (sym - SDLK_KP_1);
     if (sym == SDLK_KP_0) return 96;
     for (const KeyCode& entry : KEYS)

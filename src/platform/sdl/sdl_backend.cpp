@@ -72,6 +72,10 @@ void expand_rows(const uint8_t* source, int source_stride, uint8_t* target, int 
     }
 }
 
+bool system_key(Uint16 modifiers) {
+    return (modifiers & KMOD_LALT) != 0 && (modifiers & KMOD_CTRL) == 0;
+}
+
 SDL_Surface* surface_from(const Image& image) {
     // SDL only reads the pixels: for the icon it copies them, for a cursor it
     // converts them before the surface is freed.
@@ -109,7 +113,9 @@ public:
 
     Cursor load_cursor(const Image& image) override;
     Cursor system_cursor(SystemCursor which) override;
-    Cursor current_cursor() override { return d.video_ok ? SDL_GetCursor() : nullptr; }
+    // Asked before any window exists (the cursor to give back at the end):
+    // SDL knows the desktop's cursor once it runs.
+    Cursor current_cursor() override { return start_video() ? SDL_GetCursor() : nullptr; }
     void set_cursor(Cursor cursor) override {
         // SDL takes null as "redraw the current cursor"; there is nothing to set.
         if (d.video_ok && cursor != nullptr) SDL_SetCursor(static_cast<SDL_Cursor*>(cursor));
@@ -130,6 +136,7 @@ private:
     void push_simple(EventType type);
     void translate(const SDL_Event& event);
     void translate_window_event(const SDL_WindowEvent& event);
+    bool inside_client(int x, int y) const;
     // Shows the whole window surface again (after an expose or a restore).
     void refresh_window();
     void dump_client_image(SDL_Surface* surface);
@@ -283,11 +290,19 @@ void SdlBackend::translate_window_event(const SDL_WindowEvent& event) {
     }
 }
 
+bool SdlBackend::inside_client(int x, int y) const {
+    const Size size = client_size();
+    return x >= 0 && y >= 0 && x < size.width && y < size.height;
+}
+
 void SdlBackend::translate(const SDL_Event& event) {
     switch (event.type) {
     case SDL_QUIT: push_simple(EventType::close); break;
     case SDL_WINDOWEVENT: translate_window_event(event.window); break;
     case SDL_KEYDOWN: {
+        // With the left Alt key (and no Ctrl) a key is the desktop's, as a
+        // menu or system key, never the program's; AltGr still types.
+        if (system_key(event.key.keysym.mod)) break;
         Event key;
         key.type = EventType::key_down;
         key.key = virtual_key(event.key.keysym);
@@ -302,6 +317,7 @@ void SdlBackend::translate(const SDL_Event& event) {
         break;
     }
     case SDL_TEXTINPUT:
+        if (system_key(static_cast<Uint16>(SDL_GetModState()))) break;
         for (const char ch : utf8_to_cp1252(event.text.text)) {
             Event character;
             character.type = EventType::character;
@@ -310,6 +326,9 @@ void SdlBackend::translate(const SDL_Event& event) {
         }
         break;
     case SDL_MOUSEMOTION: {
+        // While a button is held SDL follows the pointer beyond the window;
+        // only what happens over the client area belongs to the program.
+        if (!inside_client(event.motion.x, event.motion.y)) break;
         Event move;
         move.type = EventType::mouse_move;
         move.x = static_cast<int16_t>(event.motion.x);
@@ -319,7 +338,8 @@ void SdlBackend::translate(const SDL_Event& event) {
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        if (event.button.button == SDL_BUTTON_LEFT)
+        // A button let go outside the window stays down for the program.
+        if (event.button.button == SDL_BUTTON_LEFT && inside_client(event.button.x, event.button.y))
             push_simple(event.type == SDL_MOUSEBUTTONDOWN ? EventType::button_down
                                                           : EventType::button_up);
         break;
