@@ -30,6 +30,49 @@ bool ends_with_extension(const char* name, const char* extension) {
     return true;
 }
 
+// A move to another file system is a copy into a new file (refused when the
+// name exists), made durable, then the removal of the original.
+bool move_across_file_systems(const char* from, const char* to) {
+    const int source = open(from, O_RDONLY | O_CLOEXEC);
+    if (source < 0) return false;
+    struct stat info;
+    if (fstat(source, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(source);
+        return false;
+    }
+    const int target = open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 07777);
+    if (target < 0) {
+        close(source);
+        return false;
+    }
+    bool ok = true;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = read(source, buffer, sizeof buffer);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < got;) {
+            const ssize_t put = write(target, buffer + done, static_cast<size_t>(got - done));
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) ok = false;
+            else done += put;
+        }
+        if (!ok) break;
+    }
+    ok = ok && fsync(target) == 0;
+    ok = close(target) == 0 && ok;
+    close(source);
+    if (!ok) {
+        unlink(to);
+        return false;
+    }
+    return unlink(from) == 0;
+}
+
 }  // namespace
 
 bool working_folder(char* out, size_t capacity) {
@@ -54,6 +97,7 @@ bool remove_file(const char* path) { return unlink(path) == 0; }
 bool move_no_replace(const char* from, const char* to) {
 #ifdef RENAME_NOREPLACE
     if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+    if (errno == EXDEV) return move_across_file_systems(from, to);
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
 #endif
     // The file system cannot refuse a replacing rename: link() refuses an
@@ -64,6 +108,7 @@ bool move_no_replace(const char* from, const char* to) {
         return false;
     }
     if (errno == EEXIST) return false;
+    if (errno == EXDEV) return move_across_file_systems(from, to);
     // No hard links there (or a folder): check, then rename.
     struct stat info;
     if (lstat(to, &info) == 0 || errno != ENOENT) return false;

@@ -1,0 +1,63 @@
+// Moving a file onto a name that must not exist yet (the readme entry).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/platform.h"
+#include "support/program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void write_file(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A folder on a memory file system, which the temporary folder is not on;
+// named after that folder, so it is as unique.
+class OtherFileSystem {
+public:
+    explicit OtherFileSystem(const fs::path& like) : root(fs::path("/dev/shm") / like.filename()) {
+        std::error_code error;
+        usable = fs::is_directory("/dev/shm") && fs::create_directories(root, error);
+    }
+    ~OtherFileSystem() {
+        std::error_code error;
+        fs::remove_all(root, error);
+    }
+    OtherFileSystem(const OtherFileSystem&) = delete;
+    OtherFileSystem& operator=(const OtherFileSystem&) = delete;
+    fs::path root;
+    bool usable = false;
+};
+
+TEST(MoveNoReplace, MovesWithinAndAcrossFileSystemsButNeverOntoAnExistingName) {
+    testing_support::TempFolder folder;
+    OtherFileSystem other(folder.path());
+    if (!other.usable) GTEST_SKIP() << "no /dev/shm";
+    for (const fs::path& from : {folder / "source.txt", other.root / "source.txt"}) {
+        SCOPED_TRACE(from.string());
+        const fs::path to = folder / "README.TXT";
+        fs::remove(to);
+        write_file(from, "the new readme");
+        fs::permissions(from, fs::perms(0640));
+        ASSERT_TRUE(platform::move_no_replace(from.c_str(), to.c_str()));
+        EXPECT_EQ(read_file(to), "the new readme");
+        EXPECT_EQ(fs::status(to).permissions(), fs::perms(0640));
+        EXPECT_FALSE(fs::exists(from));
+
+        write_file(from, "another");
+        EXPECT_FALSE(platform::move_no_replace(from.c_str(), to.c_str()));
+        EXPECT_EQ(read_file(to), "the new readme");
+        EXPECT_EQ(read_file(from), "another");
+        fs::remove(from);
+    }
+}
+
+}  // namespace
