@@ -13,6 +13,7 @@
 #include "platform/posix/open_document.h"
 #include "platform/sdl/cp1252.h"
 #include "platform/sdl/keys.h"
+#include "platform/sdl/x11_pointer.h"
 #include "platform/sdl/x11_wait.h"
 
 namespace platform::sdl {
@@ -28,6 +29,8 @@ struct BackendData {
     SDL_Window* window = nullptr;
     // The window's X connection, waited on directly; null elsewhere.
     void* x11_display = nullptr;
+    // The window's X window, whose raw pointer events are read; 0 elsewhere.
+    unsigned long x11_window = 0;
     // Events converted from SDL's, waiting to be handed out.
     Event queue[QUEUE_SIZE];
     int queue_head = 0;
@@ -137,6 +140,10 @@ private:
     void translate(const SDL_Event& event);
     void translate_window_event(const SDL_WindowEvent& event);
     bool inside_client(int x, int y) const;
+    void translate_x11_button(const X11Button& button);
+    // Whether a move SDL reports on the client area's edge stands for a
+    // pointer that is in fact outside the window (X11 only).
+    bool pinned_to_edge(int x, int y) const;
     // Shows the whole window surface again (after an expose or a restore).
     void refresh_window();
     void dump_client_image(SDL_Surface* surface);
@@ -177,6 +184,9 @@ bool SdlBackend::create_window(const char* title, int client_width, int client_h
                                 area.y + (area.h - client_height) / 2, client_width, client_height,
                                 SDL_WINDOW_HIDDEN);
     if (d.window == nullptr) return false;
+    d.x11_display = x11_display_of(d.window);
+    d.x11_window = x11_window_of(d.window);
+    if (d.x11_window != 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     if (icon.argb != nullptr && icon.width > 0 && icon.height > 0) {
         if (SDL_Surface* surface = surface_from(icon)) {
             SDL_SetWindowIcon(d.window, surface);
@@ -201,7 +211,6 @@ bool SdlBackend::create_window(const char* title, int client_width, int client_h
                               area.y + (area.h - client_height + top - bottom) / 2);
     }
     SDL_StartTextInput();
-    d.x11_display = x11_display_of(d.window);
     const char* dump = std::getenv("UPDATER_PRESENT_DUMP");
     d.dump_path = (dump != nullptr) ? dump : "";
     // A window that is shown gets painted, whether or not SDL reports it.
@@ -214,6 +223,7 @@ void SdlBackend::destroy_window() {
     SDL_DestroyWindow(d.window);
     d.window = nullptr;
     d.x11_display = nullptr;
+    d.x11_window = 0;
     d.queue_head = d.queue_count = 0;
     d.paint_pending = false;
 }
@@ -295,6 +305,20 @@ bool SdlBackend::inside_client(int x, int y) const {
     return x >= 0 && y >= 0 && x < size.width && y < size.height;
 }
 
+void SdlBackend::translate_x11_button(const X11Button& button) {
+    // Without a capture a button let go elsewhere stays down for the program.
+    if (button.kind != X11Button::Kind::none && inside_client(button.x, button.y))
+        push_simple(button.kind == X11Button::Kind::left_down ? EventType::button_down
+                                                              : EventType::button_up);
+}
+
+bool SdlBackend::pinned_to_edge(int x, int y) const {
+    if (d.x11_window == 0) return false;
+    const Size size = client_size();
+    if (x != 0 && y != 0 && x != size.width - 1 && y != size.height - 1) return false;
+    return !x11_pointer_over(d.x11_display, d.x11_window, size.width, size.height);
+}
+
 void SdlBackend::translate(const SDL_Event& event) {
     switch (event.type) {
     case SDL_QUIT: push_simple(EventType::close); break;
@@ -325,10 +349,15 @@ void SdlBackend::translate(const SDL_Event& event) {
             push(character);
         }
         break;
+    case SDL_SYSWMEVENT:
+        translate_x11_button(x11_button_event(event.syswm.msg, d.x11_window));
+        break;
     case SDL_MOUSEMOTION: {
         // While a button is held SDL follows the pointer beyond the window;
         // only what happens over the client area belongs to the program.
-        if (!inside_client(event.motion.x, event.motion.y)) break;
+        if (!inside_client(event.motion.x, event.motion.y) ||
+            pinned_to_edge(event.motion.x, event.motion.y))
+            break;
         Event move;
         move.type = EventType::mouse_move;
         move.x = static_cast<int16_t>(event.motion.x);
@@ -338,6 +367,8 @@ void SdlBackend::translate(const SDL_Event& event) {
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
+        // On X11 X's own button events stand for these.
+        if (d.x11_window != 0) break;
         // A button let go outside the window stays down for the program.
         if (event.button.button == SDL_BUTTON_LEFT && inside_client(event.button.x, event.button.y))
             push_simple(event.type == SDL_MOUSEBUTTONDOWN ? EventType::button_down
