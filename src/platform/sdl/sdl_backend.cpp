@@ -184,8 +184,9 @@ bool SdlBackend::create_window(const char* title, int client_width, int client_h
                                 area.y + (area.h - client_height) / 2, client_width, client_height,
                                 SDL_WINDOW_HIDDEN);
     if (d.window == nullptr) return false;
-    d.x11_display = x11_display_of(d.window);
-    d.x11_window = x11_window_of(d.window);
+    const X11Window x11 = x11_window_of(d.window);
+    d.x11_display = x11.display;
+    d.x11_window = x11.window;
     if (d.x11_window != 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     if (icon.argb != nullptr && icon.width > 0 && icon.height > 0) {
         if (SDL_Surface* surface = surface_from(icon)) {

@@ -5,14 +5,6 @@
 
 namespace platform::sdl {
 
-unsigned long x11_window_of(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return 0;
-    return info.info.x11.window;
-}
-
 X11Button x11_button_event(const SDL_SysWMmsg* message, unsigned long window) {
     X11Button button;
     if (message == nullptr || message->subsystem != SDL_SYSWM_X11 || window == 0) return button;

@@ -19,9 +19,6 @@ struct X11Button {
     int y = 0;
 };
 
-// The X window behind an SDL window, or 0 when SDL does not run on X11.
-unsigned long x11_window_of(SDL_Window* window);
-
 // The left-button event that an X event passed on by SDL holds for `window`.
 X11Button x11_button_event(const SDL_SysWMmsg* message, unsigned long window);
 

@@ -12,12 +12,12 @@
 
 namespace platform::sdl {
 
-void* x11_display_of(SDL_Window* window) {
+X11Window x11_window_of(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return nullptr;
-    return info.info.x11.display;
+        return {};
+    return {info.info.x11.display, info.info.x11.window};
 }
 
 void x11_wait(void* display, int timeout_ms) {

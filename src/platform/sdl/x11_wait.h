@@ -1,12 +1,17 @@
-// Waiting for input on SDL's X connection without SDL's own wait.
+// The X connection behind SDL's window, and waiting for input on it without SDL's own wait.
 #pragma once
 
 #include <SDL.h>
 
 namespace platform::sdl {
 
-// The X connection behind a window, or null when SDL does not run on X11.
-void* x11_display_of(SDL_Window* window);
+// The X connection and X window behind an SDL window; null and 0 when SDL
+// does not run on X11.
+struct X11Window {
+    void* display = nullptr;
+    unsigned long window = 0;
+};
+X11Window x11_window_of(SDL_Window* window);
 
 // Returns when the X connection has input or after timeout_ms.
 void x11_wait(void* display, int timeout_ms);
