@@ -22,7 +22,8 @@ UPDATER::UPDATER() {
     file_counter = 0;
 
     const char* arguments = get_command_line();
-    if (arguments != nullptr && std::strstr(arguments, "-pack") != nullptr) {
+    const bool packing = arguments != nullptr && std::strstr(arguments, "-pack") != nullptr;
+    if (packing) {
         const bool packed = pack_update_package();
         message_box("Setup", packed ? "Packed files successfully !" : "Unable to pack files");
         // A script calling the packer must be able to tell failure.
@@ -46,6 +47,9 @@ UPDATER::UPDATER() {
 
     if (open_graphics(640, 480, MSG_TITLE[language], false, start_folder, -1, -1, -1, -1) != 0) {
         message_box("Error", "Unable to open graphics");
+        // The wizard cannot run: a caller must not read success. A packing
+        // run has done its work already and keeps the packing result.
+        if (!packing) frame::app.exit_code = 1;
         done = true;
     }
 

@@ -45,7 +45,7 @@ TEST(StartUpFonts, OneMissingFontEndsWithAMessage) {
         program.start();
         program.run_until([&] { return program.finished(); }, 5);
         EXPECT_TRUE(showed_graphics_error(program)) << FONT_FILE_NAMES[missing];
-        EXPECT_EQ(program.finish(), 0);
+        EXPECT_EQ(program.finish(), 1);
     }
 }
 

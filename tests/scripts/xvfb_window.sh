@@ -12,11 +12,12 @@ TOOL="$BUILD/tests/scripts/x11_window_tool"
 source "$(dirname "$0")/lib/xvfb.bash"
 [ -x "$TOOL" ] || fail "helper not built: $TOOL"
 
-# No display at all: the message goes to standard error and nothing waits.
+# No display at all: the message goes to standard error, nothing waits, and
+# the exit code tells the failure.
 (cd "$WORK" && exec env -u DISPLAY -u WAYLAND_DISPLAY UPDATER_BACKEND=sdl timeout 30 "$UPDATER") \
   >"$WORK/nodisplay.log" 2>&1
 rc=$?
-[ "$rc" -eq 0 ] || fail "without a display the program ended with $rc"
+[ "$rc" -eq 1 ] || fail "without a display the program ended with $rc"
 grep -qx "Error: Unable to open graphics" "$WORK/nodisplay.log" ||
   fail "without a display, no 'Error: Unable to open graphics' on standard error"
 
