@@ -57,10 +57,7 @@ void UPDATER::redraw_screen() {
 
     const bool new_page = page != shown_page;
     if (new_page) {
-        for (WIDGET*& widget : widgets) {
-            delete widget;
-            widget = nullptr;
-        }
+        for (std::unique_ptr<WIDGET>& widget : widgets) widget.reset();
         widgets[0] = create_widget(s16(w - 100), s16(h - 40), 80, 20, MSG_EXIT[language], ACT_EXIT, 0, 0);
     }
 
@@ -68,9 +65,8 @@ void UPDATER::redraw_screen() {
     // Puts a new widget into a slot, releasing the one there.
     auto place = [this](int slot, int x, int y, int width, int height, const char* text,
                         int32_t action, int32_t target = 0, uint16_t colour = 0) -> WIDGET* {
-        delete widgets[slot];
         widgets[slot] = create_widget(s16(x), s16(y), s16(width), s16(height), text, action, target, colour);
-        return widgets[slot];
+        return widgets[slot].get();
     };
     auto standard_panel = [&]() {
         place(1, g.px, g.py, g.pw, g.p + 10, "", ACT_FRAME);
@@ -216,6 +212,6 @@ void UPDATER::redraw_screen() {
     }
 
     if (!language_activated)
-        for (const WIDGET* widget : widgets) draw_widget(widget);
+        for (const std::unique_ptr<WIDGET>& widget : widgets) draw_widget(widget.get());
     shown_page = page;
 }

@@ -56,7 +56,7 @@ bool UPDATER::run_frame() {
     if (page == PAGE_UPDATING) install_step();
 
     for (int slot = 0; slot < WIDGET_SLOTS; ++slot) {
-        WIDGET* widget = widgets[slot];
+        WIDGET* widget = widgets[slot].get();
         if (!poll_widget(widget)) continue;
         // The widget may be released by the redraw its action causes.
         const int32_t action = widget->action;
@@ -89,7 +89,7 @@ bool UPDATER::run_frame() {
     // The installation and a button firing by itself must not wait for an
     // event before the next frame.
     bool pending = page == PAGE_UPDATING;
-    for (const WIDGET* widget : widgets)
+    for (const std::unique_ptr<WIDGET>& widget : widgets)
         if (widget != nullptr && widget->activate) pending = true;
     if (pending) frame::app.work_pending = true;
 

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "frame/frame_state.h"
@@ -12,9 +13,9 @@
 #include "wizard/messages.h"
 
 UPDATER::UPDATER() {
-    FOLDER* start_folder = new (std::nothrow) FOLDER();
+    // The folder the fonts are read from: the working folder at start.
+    FOLDER start_folder;
 
-    for (WIDGET*& widget : widgets) widget = nullptr;
     done = false;
     language = 0;
     page = PAGE_LANGUAGE;
@@ -45,7 +46,7 @@ UPDATER::UPDATER() {
         done = true;
     }
 
-    if (open_graphics(640, 480, MSG_TITLE[language], false, start_folder, -1, -1, -1, -1) != 0) {
+    if (open_graphics(640, 480, MSG_TITLE[language], false, &start_folder, -1, -1, -1, -1) != 0) {
         message_box("Error", "Unable to open graphics");
         // The wizard cannot run: a caller must not read success. A packing
         // run has done its work already and keeps the packing result.
@@ -54,14 +55,10 @@ UPDATER::UPDATER() {
     }
 
     std::snprintf(install_folder, sizeof install_folder, "%s", DEFAULT_INSTALL_FOLDER);
-    delete start_folder;
 }
 
 UPDATER::~UPDATER() {
-    for (WIDGET*& widget : widgets) {
-        delete widget;
-        widget = nullptr;
-    }
+    for (std::unique_ptr<WIDGET>& widget : widgets) widget.reset();  // before the graphics close
     close_graphics();
     if (mouse != nullptr) {
         delete mouse;

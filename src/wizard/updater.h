@@ -1,7 +1,9 @@
 // The wizard: the one application object, its pages and its widgets.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 
 #include "frame/qmio.h"
 #include "wizard/widget.h"
@@ -25,6 +27,14 @@ enum : int16_t {
 };
 
 constexpr int WIDGET_SLOTS = 10;
+// Slots with the same use on every page that fills them.
+constexpr int16_t SLOT_EXIT = 0;            // the corner Exit button, kept while the page stays
+constexpr int16_t SLOT_PANEL = 1;           // the raised panel
+constexpr int16_t SLOT_FIELD = 2;           // sunken in the panel: field, progress well, folder box
+constexpr int16_t SLOT_OTHER_BUTTON = 3;    // the panel's button that Enter leaves alone
+constexpr int16_t SLOT_ENTER_BUTTON = 4;    // the button Enter fires
+constexpr int16_t SLOT_FIRST_LINE = 5;      // labels and wrapped lines, one per slot from here
+constexpr int16_t SLOT_FIRST_LANGUAGE = 1;  // the language buttons, one per slot from here
 constexpr int UPDATER_TEXT_SIZE = 200;
 constexpr const char* DEFAULT_INSTALL_FOLDER = "c:\\st01demo";
 
@@ -36,9 +46,10 @@ public:
     void redraw_screen() override;  // wizard/layout.cpp
     bool run_frame() override;      // wizard/page_machine.cpp
 
-    // Widgets (wizard/widget.cpp)
-    WIDGET* create_widget(int16_t x, int16_t y, int16_t width, int16_t height, const char* text,
-                          int32_t action, int32_t target, uint16_t colour);
+    // Widgets (wizard/widget.cpp). A widget that cannot be allocated is null.
+    std::unique_ptr<WIDGET> create_widget(int16_t x, int16_t y, int16_t width, int16_t height,
+                                          const char* text, int32_t action, int32_t target,
+                                          uint16_t colour);
     void draw_widget(const WIDGET* widget);
     bool poll_widget(WIDGET* widget);
     void wrap_text(int16_t& slot, int16_t x, int16_t& y, int16_t width, const char* text);
@@ -62,7 +73,8 @@ public:
     KEYBOARD* keyboard = nullptr;
     bool done = false;
     int32_t language = 0;
-    WIDGET* widgets[WIDGET_SLOTS] = {};
+    // The current page's widgets by slot; an empty slot is null.
+    std::array<std::unique_ptr<WIDGET>, WIDGET_SLOTS> widgets;
 
     // The install file table the run works through (the shipped one unless a
     // test gives another).

@@ -1,6 +1,7 @@
 // Widgets: creation, drawing, click detection and word wrap into labels.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "frame/input.h"
@@ -16,9 +17,11 @@ int16_t s16(int value) { return static_cast<int16_t>(value); }
 
 }  // namespace
 
-WIDGET* UPDATER::create_widget(int16_t x, int16_t y, int16_t width, int16_t height,
-                               const char* text, int32_t action, int32_t target, uint16_t colour) {
-    WIDGET* widget = new (std::nothrow) WIDGET();
+std::unique_ptr<WIDGET> UPDATER::create_widget(int16_t x, int16_t y, int16_t width, int16_t height,
+                                               const char* text, int32_t action, int32_t target,
+                                               uint16_t colour) {
+    // Out of memory leaves the slot empty rather than ending the program.
+    std::unique_ptr<WIDGET> widget(new (std::nothrow) WIDGET());
     if (widget == nullptr) return nullptr;
     // A longer caption keeps its first 199 characters.
     std::snprintf(widget->text, sizeof widget->text, "%s", text != nullptr ? text : "");
@@ -123,10 +126,8 @@ void UPDATER::wrap_text(int16_t& slot, int16_t x, int16_t& y, int16_t width, con
 
     auto emit = [&]() {
         line[length] = '\0';
-        if (slot >= 0 && slot < WIDGET_SLOTS) {
-            delete widgets[slot];
+        if (slot >= 0 && slot < WIDGET_SLOTS)
             widgets[slot] = create_widget(x, y, width, 0, line, ACT_LABEL, 0, 0);
-        }
         slot = s16(slot + 1);
         y = s16(y + LINE_STEP);
         length = 0;

@@ -92,8 +92,8 @@ void TestProgram::click(int x, int y) {
 }
 
 const WIDGET* TestProgram::find_widget(const char* caption) {
-    for (const WIDGET* widget : updater().widgets)
-        if (widget != nullptr && std::strcmp(widget->text, caption) == 0) return widget;
+    for (const std::unique_ptr<WIDGET>& widget : updater().widgets)
+        if (widget != nullptr && std::strcmp(widget->text, caption) == 0) return widget.get();
     return nullptr;
 }
 

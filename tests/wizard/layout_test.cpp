@@ -62,14 +62,14 @@ TEST_F(WizardTest, EveryPageHasItsButtonsInTheirSlotsAndTheCornerExit) {
 TEST_F(WizardTest, ARepaintKeepsTheCornerExitAndMakesTheOthersAnewRaised) {
     install_game();
     start();
-    const WIDGET* corner = updater().widgets[0];
+    const WIDGET* corner = updater().widgets[0].get();
     const WIDGET& next = slot(4);
     backend().push_mouse_move(next.x + 5, next.y + 5);
     backend().push_button(true);
     program.frame();
     ASSERT_TRUE(slot(4).pressed);
     updater().redraw_screen();
-    EXPECT_EQ(updater().widgets[0], corner);
+    EXPECT_EQ(updater().widgets[0].get(), corner);
     EXPECT_FALSE(slot(4).pressed);
     EXPECT_FALSE(slot(4).last_button);
 }
@@ -138,10 +138,7 @@ class WrapText : public WizardTest {
 protected:
     // Wraps into a fresh slot table from slot 5 at y 100; the lines made.
     std::vector<std::string> wrap(const char* text, int width, int16_t first = 5) {
-        for (WIDGET*& widget : updater().widgets) {
-            delete widget;
-            widget = nullptr;
-        }
+        for (std::unique_ptr<WIDGET>& widget : updater().widgets) widget.reset();
         slot_after = first;
         y_after = 100;
         updater().wrap_text(slot_after, 20, y_after, static_cast<int16_t>(width), text);

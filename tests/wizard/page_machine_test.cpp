@@ -28,7 +28,7 @@ TEST_P(EnterKey, FiresSlotFourOnlyWhereHonoured) {
     // is normally empty.
     if (updater().widgets[4] == nullptr)
         updater().widgets[4] = updater().create_widget(0, 0, 80, 20, "Exit", ACT_EXIT, 0, 0);
-    for (WIDGET* widget : updater().widgets)
+    for (const std::unique_ptr<WIDGET>& widget : updater().widgets)
         if (widget != nullptr) widget->activate = false;
 
     key(VK_RETURN, '\r');

@@ -89,7 +89,7 @@ protected:
     }
 
     const WIDGET& slot(int index) {
-        const WIDGET* widget = updater().widgets[index];
+        const WIDGET* widget = updater().widgets[index].get();
         EXPECT_NE(widget, nullptr) << "slot " << index;
         static const WIDGET none{};
         return widget != nullptr ? *widget : none;
