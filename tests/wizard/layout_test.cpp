@@ -59,6 +59,71 @@ TEST_F(WizardTest, EveryPageHasItsButtonsInTheirSlotsAndTheCornerExit) {
     }
 }
 
+struct BoxCase {
+    int16_t page;
+    int slot;
+    int x, y, width, height;
+    bool sunken;
+    uint16_t colour;
+};
+
+// Worked out by hand for a 600 x 400 screen with the title font 24 and the
+// version font 15 high: the panel stands 400 x 250 at (100, 80), its button
+// row at y 300, its text lines from y 95 every 17 pixels.
+const BoxCase SMALL_SCREEN[] = {
+    {PAGE_READY, 0, 500, 360, 80, 20, false, 0},
+    {PAGE_READY, 1, 100, 80, 400, 250, false, 0},
+    {PAGE_READY, 2, 110, 90, 380, 200, true, 0},
+    {PAGE_READY, 3, 320, 300, 80, 20, false, 0},
+    {PAGE_READY, 4, 410, 300, 80, 20, false, 0},
+    {PAGE_READY, 5, 117, 95, 400, 0, false, 0},
+    {PAGE_READY, 6, 130, 112, 400, 0, false, 31},
+    {PAGE_READY, 7, 117, 146, 400, 0, false, 0},
+    {PAGE_READY, 8, 130, 163, 400, 0, false, 31},
+    {PAGE_READY, 9, 117, 197, 400, 0, false, 0},
+    {PAGE_UPDATING, 1, 100, 180, 400, 40, false, 0},
+    {PAGE_UPDATING, 2, 110, 190, 380, 20, true, 0},
+    {PAGE_QUICKSTART, 3, 410, 300, 80, 20, false, 0},
+    {PAGE_QUICKSTART, 4, 320, 300, 80, 20, false, 0},
+    {PAGE_QUICKSTART, 5, 117, 95, 366, 0, false, 0},
+    {PAGE_ENTER_FOLDER, 1, 100, 80, 400, 250, false, 0},
+    {PAGE_ENTER_FOLDER, 2, 110, 220, 380, 25, true, 0},
+    {PAGE_ENTER_FOLDER, 3, 410, 300, 80, 20, false, 0},
+    {PAGE_ENTER_FOLDER, 5, 110, 107, 380, 0, false, 0},  // the prompt above it is empty
+};
+
+TEST_F(WizardTest, PagesFollowTheScreenSize) {
+    backend().desktop = {600, 400};
+    backend().border_x = 0;
+    backend().border_y = 0;
+    backend().caption = 0;
+    install_game();
+    start();
+    ASSERT_EQ(QMIO::screen_width(), 600);
+    ASSERT_EQ(QMIO::screen_height(), 400);
+    ASSERT_EQ(QMIO::font_height(5), 24);
+    ASSERT_EQ(QMIO::font_height(2), 15);
+    for (const BoxCase& c : SMALL_SCREEN) {
+        SCOPED_TRACE(::testing::Message() << "page " << c.page << " slot " << c.slot);
+        show(c.page);
+        EXPECT_EQ(slot(c.slot).x, c.x);
+        EXPECT_EQ(slot(c.slot).y, c.y);
+        EXPECT_EQ(slot(c.slot).width, c.width);
+        EXPECT_EQ(slot(c.slot).height, c.height);
+        EXPECT_EQ(slot(c.slot).pressed, c.sunken);
+        EXPECT_EQ(slot(c.slot).colour, c.colour);
+    }
+    // The progress bar and the typed folder go by the frame and the box.
+    show(PAGE_UPDATING);
+    EXPECT_EQ(updater().bar_x, 100);
+    EXPECT_EQ(updater().bar_y, 180);
+    EXPECT_EQ(updater().bar_width, 400);
+    show(PAGE_ENTER_FOLDER);
+    EXPECT_EQ(updater().bar_x, 110);
+    EXPECT_EQ(updater().bar_y, 220);
+    EXPECT_EQ(updater().bar_width, 380);
+}
+
 TEST_F(WizardTest, ARepaintKeepsTheCornerExitAndMakesTheOthersAnewRaised) {
     install_game();
     start();
