@@ -3,7 +3,6 @@
 
 #include "screen_fixture.h"
 
-using frame::display;
 using render_test::Dirty;
 using render_test::Screen;
 
@@ -91,7 +90,7 @@ TEST_F(Screen, NothingIsDrawnOrMarkedBeforeGraphicsOpen) {
     EXPECT_EQ(QMIO::draw_line(0, 0, 5, 5, LINE_SOLID, INK), GFX_NOT_OPEN);
     EXPECT_EQ(QMIO::draw_rect(0, 0, 5, 5, RECT_FILL, INK, 0), GFX_NOT_OPEN);
     open(8, 4);
-    display.opening = true;
+    render_test::surface().opening = true;
     EXPECT_EQ(QMIO::draw_line(0, 0, 5, 0, LINE_SOLID, INK), GFX_NOT_OPEN);
     EXPECT_EQ(QMIO::draw_rect(0, 0, 5, 5, RECT_FILL, INK, 0), GFX_NOT_OPEN);
     EXPECT_EQ(dirty(), (Dirty{-1, -1, -1, -1}));

@@ -10,7 +10,6 @@
 #include "screen_fixture.h"
 #include "support/program.h"
 
-using frame::display;
 using render_test::Dirty;
 using render_test::Screen;
 using testing_support::TempFolder;
@@ -158,7 +157,7 @@ TEST_P(LoadFont, StatusAndSlot) {
         status = QMIO::load_font(&here, 2);
     }
     EXPECT_EQ(status, c.status);
-    const FONT* font = display.font_slots[2];
+    const FONT* font = render_test::fonts().font(2);
     if (c.status == 0) {
         ASSERT_NE(font, nullptr);
         EXPECT_EQ(font->cell_height, 3);
@@ -173,7 +172,7 @@ TEST_P(LoadFont, StatusAndSlot) {
     } else {
         EXPECT_EQ(font, nullptr);
     }
-    for (int slot : {0, 1, 3, 4, 5, 6}) EXPECT_EQ(display.font_slots[slot], nullptr);
+    for (int slot : {0, 1, 3, 4, 5, 6}) EXPECT_EQ(render_test::fonts().font(slot), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Render, LoadFont, ::testing::ValuesIn(load_cases()),
@@ -183,13 +182,13 @@ TEST_F(Fonts, OutOfMemory) {
     const std::vector<uint8_t> good = font_file(3, test_glyphs());
     render_test::fail_nothrow_allocation_of(sizeof(FONT));
     EXPECT_EQ(load(1, good), GFX_FONT_NO_MEMORY);
-    EXPECT_EQ(display.font_slots[1], nullptr);
+    EXPECT_EQ(render_test::fonts().font(1), nullptr);
     render_test::fail_nothrow_allocation_of(2 * 3);  // the space's pixel block
     EXPECT_EQ(load(1, good), GFX_GLYPH_NO_MEMORY);
-    EXPECT_EQ(display.font_slots[1], nullptr);
+    EXPECT_EQ(render_test::fonts().font(1), nullptr);
     EXPECT_EQ(load(1, good), 0);
     QMIO::free_font(1);
-    EXPECT_EQ(display.font_slots[1], nullptr);
+    EXPECT_EQ(render_test::fonts().font(1), nullptr);
     QMIO::free_font(1);  // an empty slot: nothing happens
 }
 
@@ -233,12 +232,12 @@ TEST_F(Fonts, StatusCodes) {
     load_test_font();
     EXPECT_EQ(QMIO::draw_text(0, 0, 0, WHITE, nullptr), GFX_NO_TEXT);
     EXPECT_EQ(QMIO::draw_text(0, 0, 4, WHITE, "A"), GFX_EMPTY_SLOT);
-    display.opening = true;
+    render_test::surface().opening = true;
     EXPECT_EQ(QMIO::draw_text(0, 0, 0, WHITE, "A"), GFX_NOT_OPEN);
     EXPECT_EQ(QMIO::font_height(0), GFX_NOT_OPEN);
     EXPECT_EQ(QMIO::text_width(0, "AB"), GFX_NOT_OPEN);
     EXPECT_EQ(QMIO::char_gap(0, "AB", 1), GFX_NOT_OPEN);
-    display.opening = false;
+    render_test::surface().opening = false;
     EXPECT_EQ(dirty(), (Dirty{-1, -1, -1, -1}));
     EXPECT_EQ(QMIO::draw_text(0, 0, 0, WHITE, ""), 0);
     EXPECT_EQ(dirty(), (Dirty{-1, -1, -1, -1}));

@@ -13,14 +13,13 @@
 #include "support/png.h"
 #include "support/program.h"
 
-using frame::display;
 using render_test::Screen;
 using testing_support::TempFolder;
 using testing_support::WorkingFolder;
 
 namespace {
 
-constexpr int SIZES[frame::FONT_SLOT_COUNT] = {10, 11, 14, 16, 18, 24, 28};
+constexpr int SIZES[render::FONT_SLOT_COUNT] = {10, 11, 14, 16, 18, 24, 28};
 // The accented letters of the texts, in code page 1252.
 constexpr const char* ACCENTED = "\xBF\xE0\xE1\xE3\xE4\xE5\xE6\xE7\xE8\xE9\xEA\xEC\xED\xF1\xF3\xF6\xF8\xFC";
 
@@ -43,17 +42,17 @@ protected:
         open(640, 480);
         WorkingFolder working(folder.path());
         FOLDER here;
-        for (int slot = 0; slot < frame::FONT_SLOT_COUNT; ++slot)
+        for (int slot = 0; slot < render::FONT_SLOT_COUNT; ++slot)
             ASSERT_EQ(QMIO::load_font(&here, slot), 0) << FONT_FILE_NAMES[slot];
     }
 
-    const FONT& font(int slot) { return *display.font_slots[slot]; }
+    const FONT& font(int slot) { return *render_test::fonts().font(slot); }
 
     TempFolder folder;
 };
 
 TEST_F(RealFonts, GlyphBoxesHoldTheirInkExactly) {
-    for (int slot = 0; slot < frame::FONT_SLOT_COUNT; ++slot) {
+    for (int slot = 0; slot < render::FONT_SLOT_COUNT; ++slot) {
         SCOPED_TRACE(FONT_FILE_NAMES[slot]);
         const FONT& f = font(slot);
         EXPECT_GE(f.cell_height, SIZES[slot]);
@@ -92,7 +91,7 @@ TEST_F(RealFonts, GlyphBoxesHoldTheirInkExactly) {
 
 TEST_F(RealFonts, AccentedLettersAreAllDistinct) {
     const std::string letters = std::string(ACCENTED) + "?aceinou";
-    for (int slot = 0; slot < frame::FONT_SLOT_COUNT; ++slot) {
+    for (int slot = 0; slot < render::FONT_SLOT_COUNT; ++slot) {
         const FONT& f = font(slot);
         for (size_t i = 0; i < letters.size(); ++i)
             for (size_t j = i + 1; j < letters.size(); ++j)
@@ -111,7 +110,7 @@ TEST_F(RealFonts, TextRuns) {
         "\xE0\xE1\xE3\xE4\xE5\xE6\xE7 \xE8\xE9\xEA\xEC\xED\xF1\xF3\xF6\xF8\xFC  AVAWAY To Tj ff fi 0123456789",
     };
     int y = 2;
-    for (int slot = 0; slot < frame::FONT_SLOT_COUNT; ++slot) {
+    for (int slot = 0; slot < render::FONT_SLOT_COUNT; ++slot) {
         for (const char* line : lines) {
             ASSERT_EQ(QMIO::draw_text(4, static_cast<int16_t>(y), slot, 0x7FE0, line), 0);
             y += QMIO::font_height(slot);
@@ -130,7 +129,7 @@ TEST_F(RealFonts, TextRuns) {
 TEST_F(RealFonts, WritesContactSheets) {
     const std::filesystem::path out = std::filesystem::path(UPDATER_BINARY_DIR) / "font-sheets";
     std::filesystem::create_directories(out);
-    for (int slot = 0; slot < frame::FONT_SLOT_COUNT; ++slot) {
+    for (int slot = 0; slot < render::FONT_SLOT_COUNT; ++slot) {
         const FONT& f = font(slot);
         int widest = 0;
         for (int code = 32; code <= 255; ++code) widest = std::max(widest, f.glyphs[code].glyph_width);
@@ -159,7 +158,7 @@ TEST_F(RealFonts, WritesContactSheets) {
         }
         const std::string name = std::filesystem::path(FONT_FILE_NAMES[slot]).stem().string() + ".png";
         EXPECT_TRUE(testing_support::write_png(
-            out / name, testing_support::image_from_555(display.back_buffer, width, height, display.stride)));
+            out / name, testing_support::image_from_555(render_test::surface().back_buffer, width, height, render_test::surface().stride)));
     }
 }
 

@@ -14,6 +14,10 @@
 
 namespace render_test {
 
+// The frame's surface and font set, which the QMIO operations draw with.
+inline render::Surface& surface() { return frame::context().surface; }
+inline render::FontSet& fonts() { return frame::context().fonts; }
+
 struct Dirty {
     int x0, y0, x1, y1;
     bool operator==(const Dirty&) const = default;
@@ -27,7 +31,7 @@ void write_file(const std::filesystem::path& file, const std::vector<uint8_t>& b
 class Screen : public ::testing::Test {
 protected:
     void TearDown() override;
-    // Frees the fonts, the slot table and the buffer, and resets the state.
+    // Frees the fonts, the slot table and the buffer, and resets the frame.
     void release();
 
     // Opens a width x height buffer (black) with an empty dirty rectangle.
