@@ -27,11 +27,24 @@ bool datafile_reads(const std::filesystem::path& folder) {
 
 void Screen::TearDown() { release(); }
 
-void Screen::release() { frame::reset_state(); }
+render::Surface& surface() {
+    static render::Surface the_surface;
+    return the_surface;
+}
+
+render::FontSet& fonts() {
+    static render::FontSet the_fonts;
+    return the_fonts;
+}
+
+void Screen::release() {
+    fonts().close();
+    surface().reset();
+}
 
 void Screen::open(int width, int height) {
     release();
-    ASSERT_EQ(QMIO::allocate_back_buffer(static_cast<int16_t>(width), static_cast<int16_t>(height)), 0);
+    ASSERT_EQ(surface().allocate(static_cast<int16_t>(width), static_cast<int16_t>(height)), 0);
     surface().opening = false;
     ASSERT_TRUE(fonts().open_table());
     forget_dirty();

@@ -9,14 +9,17 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/frame_state.h"
-#include "frame/qmio.h"
+#include "render/draw.h"
+#include "render/font.h"
+#include "render/status.h"
+#include "render/surface.h"
 
 namespace render_test {
 
-// The frame's surface and font set, which the QMIO operations draw with.
-inline render::Surface& surface() { return frame::context().surface; }
-inline render::FontSet& fonts() { return frame::context().fonts; }
+// The surface and font set the tests draw with; the Screen fixture makes
+// and releases them.
+render::Surface& surface();
+render::FontSet& fonts();
 
 struct Dirty {
     int x0, y0, x1, y1;
@@ -31,7 +34,7 @@ void write_file(const std::filesystem::path& file, const std::vector<uint8_t>& b
 class Screen : public ::testing::Test {
 protected:
     void TearDown() override;
-    // Frees the fonts, the slot table and the buffer, and resets the frame.
+    // Frees the fonts, the slot table and the buffer.
     void release();
 
     // Opens a width x height buffer (black) with an empty dirty rectangle.
