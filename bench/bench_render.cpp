@@ -2,7 +2,6 @@
 // each next to a memset or memcpy of the same pixels.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -21,8 +20,8 @@ struct Screen {
     Screen() {
         frame::reset_state();
         QMIO::allocate_back_buffer(W, H);
-        frame::display.opening = false;
-        frame::display.font_slots = static_cast<FONT**>(std::calloc(frame::FONT_SLOT_COUNT, sizeof(FONT*)));
+        frame::context().surface.opening = false;
+        frame::context().fonts.open_table();
         // The folder captures the working folder: the build's fonts.
         const std::filesystem::path started_in = std::filesystem::current_path();
         std::filesystem::current_path(UPDATER_DIST_DIR);
@@ -30,8 +29,8 @@ struct Screen {
         std::filesystem::current_path(started_in);
         fonts_loaded = QMIO::load_font(&folder, 1) == 0;
     }
-    size_t bytes() const { return static_cast<size_t>(frame::display.stride) * H; }
-    uint8_t* pixels() const { return reinterpret_cast<uint8_t*>(frame::display.back_buffer); }
+    size_t bytes() const { return static_cast<size_t>(frame::context().surface.stride) * H; }
+    uint8_t* pixels() const { return reinterpret_cast<uint8_t*>(frame::context().surface.back_buffer); }
 };
 
 Screen& screen() {
@@ -111,7 +110,7 @@ void BM_Text60Memcpy(benchmark::State& state) {
     std::vector<uint8_t> source(static_cast<size_t>(w) * 2 * h, 0x11);
     for (auto _ : state) {
         for (int y = 0; y < h; ++y)
-            std::memcpy(s.pixels() + static_cast<size_t>(100 + y) * frame::display.stride + 8,
+            std::memcpy(s.pixels() + static_cast<size_t>(100 + y) * frame::context().surface.stride + 8,
                         source.data() + static_cast<size_t>(y) * w * 2, static_cast<size_t>(w) * 2);
         benchmark::ClobberMemory();
     }

@@ -6,10 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "frame/frame_state.h"
-#include "frame/qmio.h"
 #include "render/folder.h"
 #include "render/font.h"
+#include "render/surface.h"
 
 namespace {
 
@@ -17,6 +16,8 @@ struct Setup {
     std::filesystem::path file;
     FOLDER* folder = nullptr;
     std::string text;
+    render::Surface surface;
+    render::FontSet fonts;
 
     Setup() {
         const std::filesystem::path dir =
@@ -29,10 +30,8 @@ struct Setup {
         folder = new FOLDER();
         std::filesystem::current_path(started_in);
         file = dir / FONT_FILE_NAMES[0];
-        frame::reset_state();
-        QMIO::allocate_back_buffer(37, 23);  // odd width: spare bytes at each row's end
-        frame::display.opening = false;
-        frame::display.font_slots = static_cast<FONT**>(std::calloc(frame::FONT_SLOT_COUNT, sizeof(FONT*)));
+        surface.allocate(37, 23);  // odd width: spare bytes at each row's end
+        fonts.open_table();
         for (int code = 1; code < 256; ++code) text += static_cast<char>(code);
     }
 };
@@ -46,16 +45,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fwrite(data, 1, size, out);
     std::fclose(out);
 
-    QMIO::load_font(setup.folder, 0);
-    if (frame::display.font_slots[0] != nullptr) {
+    render::Surface& surface = setup.surface;
+    render::FontSet& fonts = setup.fonts;
+    fonts.load(setup.folder, 0);
+    if (fonts.font(0) != nullptr) {
         const char* text = setup.text.c_str();
-        (void)QMIO::text_width(0, text);
-        (void)QMIO::font_height(0);
-        for (int p = 1; p < 256; p += 17) (void)QMIO::char_gap(0, text, p);
+        (void)render::text_width(surface, fonts, 0, text);
+        (void)render::font_height(surface, fonts, 0);
+        for (int p = 1; p < 256; p += 17) (void)render::char_gap(surface, fonts, 0, text, p);
         const int16_t places[][2] = {{0, 0}, {-5, -3}, {30, 20}, {35, 21}, {-300, 10}, {5, -100}, {32000, 5}};
-        for (const auto& place : places) QMIO::draw_text(place[0], place[1], 0, 0x7FFF, text);
-        QMIO::draw_text(2, 2, 0, 0x8000, text + 31);
-        QMIO::free_font(0);
+        for (const auto& place : places) render::draw_text(surface, fonts, place[0], place[1], 0, 0x7FFF, text);
+        render::draw_text(surface, fonts, 2, 2, 0, 0x8000, text + 31);
+        fonts.free(0);
     }
     return 0;
 }

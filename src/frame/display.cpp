@@ -1,20 +1,17 @@
 // The window and the back buffer behind it.
-#include <cstdlib>
-#include <cstring>
-
 #include "frame/frame_state.h"
 #include "frame/qmio.h"
 #include "platform/platform.h"
-#include "render/font.h"
 #include "resources/resources.h"
-
-using frame::display;
 
 int QMIO::open_graphics(int16_t width, int16_t height, const char* title, bool maximized,
                         FOLDER* folder, int16_t min_height, int16_t max_height,
                         int16_t min_width, int16_t max_width) {
-    platform::Backend& backend = platform::backend();
-    display.opening = true;
+    frame::Context& context = frame::context();
+    frame::WindowState& window = context.window;
+    render::Surface& surface = context.surface;
+    platform::Backend& backend = context.backend();
+    surface.opening = true;
 
     if (min_width == -1 || max_width == -1) min_width = max_width = -1;
     if (min_height == -1 || max_height == -1) min_height = max_height = -1;
@@ -29,41 +26,39 @@ int QMIO::open_graphics(int16_t width, int16_t height, const char* title, bool m
 
     int border_x = 0, border_y = 0, caption = 0;
     backend.frame_metrics(border_x, border_y, caption);
-    display.border_x = static_cast<int16_t>(border_x);
-    display.border_y = static_cast<int16_t>(border_y);
-    display.top_border = static_cast<int16_t>(caption + border_y);
+    window.border_x = static_cast<int16_t>(border_x);
+    window.border_y = static_cast<int16_t>(border_y);
+    window.top_border = static_cast<int16_t>(caption + border_y);
 
     const platform::Size work = backend.usable_desktop_size();
-    display.work_width = static_cast<int16_t>(work.width);
-    display.work_height = static_cast<int16_t>(work.height);
+    window.work_width = static_cast<int16_t>(work.width);
+    window.work_height = static_cast<int16_t>(work.height);
 
     int client_w = width;
     int client_h = height;
-    if (display.work_width - 2 * display.border_x < client_w)
-        client_w = display.work_width - 2 * display.border_x;
-    if (display.work_height - display.top_border - display.border_y < client_h)
-        client_h = display.work_height - display.top_border - display.border_y;
-    display.min_width = min_width;
-    display.max_width = max_width;
-    display.min_height = min_height;
-    display.max_height = max_height;
-    display.screen_width = static_cast<int16_t>(client_w);
-    display.screen_height = static_cast<int16_t>(client_h);
+    if (window.work_width - 2 * window.border_x < client_w) client_w = window.work_width - 2 * window.border_x;
+    if (window.work_height - window.top_border - window.border_y < client_h)
+        client_h = window.work_height - window.top_border - window.border_y;
+    window.min_width = min_width;
+    window.max_width = max_width;
+    window.min_height = min_height;
+    window.max_height = max_height;
+    surface.screen_width = static_cast<int16_t>(client_w);
+    surface.screen_height = static_cast<int16_t>(client_h);
 
     if (client_w <= 0 || client_h <= 0 ||
         !backend.create_window(title, client_w, client_h, resources::window_icon()))
         return GFX_NO_WINDOW;
-    display.window = true;
+    window.window = true;
 
     const platform::Size client = backend.client_size();
     const int status = allocate_back_buffer(static_cast<int16_t>(client.width),
                                             static_cast<int16_t>(client.height));
     if (status != GFX_OK) return status;
-    display.opening = false;
+    surface.opening = false;
 
-    display.font_slots = static_cast<FONT**>(std::calloc(frame::FONT_SLOT_COUNT, sizeof(FONT*)));
-    if (display.font_slots == nullptr) return GFX_NO_FONT_TABLE;
-    for (int slot = 0; slot < frame::FONT_SLOT_COUNT; ++slot) {
+    if (!context.fonts.open_table()) return GFX_NO_FONT_TABLE;
+    for (int slot = 0; slot < render::FONT_SLOT_COUNT; ++slot) {
         const int code = load_font(folder, slot);
         if (code != GFX_OK) return code;
     }
@@ -71,59 +66,37 @@ int QMIO::open_graphics(int16_t width, int16_t height, const char* title, bool m
 }
 
 void QMIO::close_graphics() {
-    platform::Backend& backend = platform::backend();
+    frame::Context& context = frame::context();
+    platform::Backend& backend = context.backend();
     backend.hide_window();
-    if (display.window) {
+    if (context.window.window) {
         backend.destroy_window();
-        display.window = false;
+        context.window.window = false;
     }
-    if (display.back_buffer != nullptr) {
-        std::free(display.back_buffer);
-        display.back_buffer = nullptr;
-    }
-    if (display.font_slots != nullptr) {
-        for (int slot = 0; slot < frame::FONT_SLOT_COUNT; ++slot)
-            if (display.font_slots[slot] != nullptr) free_font(slot);
-        std::free(display.font_slots);
-        display.font_slots = nullptr;
-    }
+    context.surface.release();
+    context.fonts.close();
 }
 
-bool QMIO::graphics_ready() { return !display.opening && display.back_buffer != nullptr; }
+bool QMIO::graphics_ready() { return frame::context().surface.ready(); }
 
-int16_t QMIO::screen_width() { return display.screen_width; }
-int16_t QMIO::screen_height() { return display.screen_height; }
+int16_t QMIO::screen_width() { return frame::context().surface.screen_width; }
+int16_t QMIO::screen_height() { return frame::context().surface.screen_height; }
 
 int QMIO::allocate_back_buffer(int16_t width, int16_t height) {
-    if (display.back_buffer != nullptr) {
-        std::free(display.back_buffer);
-        display.back_buffer = nullptr;
-    }
-    if (width <= 0 || height <= 0) return GFX_NO_BUFFER;
-    const int32_t stride = (2 * width + 3) & ~3;
-    void* memory = std::calloc(static_cast<size_t>(height), static_cast<size_t>(stride));
-    if (memory == nullptr) return GFX_NO_BUFFER;
-    display.back_buffer = static_cast<uint16_t*>(memory);
-    display.stride = stride;
-    display.dirty_x0 = 0;
-    display.dirty_x1 = static_cast<int16_t>(width - 1);
-    display.dirty_y0 = 0;
-    display.dirty_y1 = static_cast<int16_t>(height - 1);
-    display.screen_width = width;
-    display.screen_height = height;
-    return GFX_OK;
+    return frame::context().surface.allocate(width, height);
 }
 
 void QMIO::present() {
-    if (display.dirty_x0 == -1 || display.dirty_x1 == -1 || display.dirty_y0 == -1 ||
-        display.dirty_y1 == -1 || display.back_buffer == nullptr)
-        return;
-    platform::backend().present(display.back_buffer, display.stride, display.screen_width,
-                                display.screen_height, display.dirty_x0, display.dirty_y0,
-                                display.dirty_x1, display.dirty_y1);
-    display.dirty_x0 = display.dirty_x1 = display.dirty_y0 = display.dirty_y1 = -1;
+    frame::Context& context = frame::context();
+    render::Surface& surface = context.surface;
+    if (!surface.dirty() || surface.back_buffer == nullptr) return;
+    context.backend().present(surface.back_buffer, surface.stride, surface.screen_width,
+                              surface.screen_height, surface.dirty_x0, surface.dirty_y0,
+                              surface.dirty_x1, surface.dirty_y1);
+    surface.forget_dirty();
 }
 
 void QMIO::set_title(const char* title) {
-    if (display.window) platform::backend().set_title(title);
+    frame::Context& context = frame::context();
+    if (context.window.window) context.backend().set_title(title);
 }

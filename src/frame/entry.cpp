@@ -6,6 +6,7 @@
 namespace frame {
 
 void ProgramRun::start(const char* command_line, QMIO* (*make_app)()) {
+    AppState& app = context().app;
     app.command_line = command_line;
     app.exit_code = 0;
     app_object = make_app();
@@ -14,6 +15,7 @@ void ProgramRun::start(const char* command_line, QMIO* (*make_app)()) {
 }
 
 bool ProgramRun::step() {
+    AppState& app = context().app;
     if (!loop) return false;
     if (app.close_requested) {
         loop = false;
@@ -25,6 +27,7 @@ bool ProgramRun::step() {
 }
 
 int ProgramRun::finish(void (*destroy_app)(QMIO*)) {
+    AppState& app = context().app;
     loop = false;
     app.running = false;
     if (app_object != nullptr) destroy_app(app_object);

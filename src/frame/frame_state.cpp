@@ -1,21 +1,25 @@
 #include "frame/frame_state.h"
 
-#include "frame/input.h"
-
 namespace frame {
 
-AppState app;
-DisplayState display;
-InputState input;
-MOUSE* active_mouse = nullptr;
-KEYBOARD* active_keyboard = nullptr;
+namespace {
+constinit Context the_context;
+}  // namespace
+
+Context& context() { return the_context; }
+
+AppState& app = the_context.app;
 
 void reset_state() {
-    app = AppState{};
-    display = DisplayState{};
-    input = InputState{};
-    active_mouse = nullptr;
-    active_keyboard = nullptr;
+    Context& c = the_context;
+    c.app = AppState{};
+    c.window = WindowState{};
+    c.input = InputState{};
+    c.mouse = nullptr;
+    c.keyboard = nullptr;
+    c.cursors = Cursors{};
+    c.surface.reset();
+    c.fonts.close();
 }
 
 }  // namespace frame

@@ -1,15 +1,19 @@
-// Module-level state of the frame: the application object, the window and
-// back buffer, the font slots and the input latches. One thread uses it.
+// The frame's one context: the application object and loop flags, the
+// window, the back buffer and fonts the drawing works on, the input latches
+// with the active mouse and keyboard, and the cursors. One thread uses it.
 #pragma once
 
 #include <cstdint>
 
+#include "platform/platform.h"
+#include "render/font.h"
+#include "render/surface.h"
+
 class QMIO;
-struct FONT;
+class MOUSE;
+class KEYBOARD;
 
 namespace frame {
-
-constexpr int FONT_SLOT_COUNT = 7;
 
 struct AppState {
     QMIO* active_qmio = nullptr;
@@ -23,19 +27,11 @@ struct AppState {
     bool work_pending = false;
 };
 
-struct DisplayState {
+// The window and the metrics it was made with; the back buffer behind it is
+// the context's surface.
+struct WindowState {
     bool window = false;
-    uint16_t* back_buffer = nullptr;
-    int32_t stride = 0;
-    int16_t screen_width = 0;
-    int16_t screen_height = 0;
-    int16_t dirty_x0 = -1;
-    int16_t dirty_x1 = -1;
-    int16_t dirty_y0 = -1;
-    int16_t dirty_y1 = -1;
-    bool opening = false;
-    bool painting = false;
-    FONT** font_slots = nullptr;
+    bool painting = false;  // a redraw for a paint request is under way
     int16_t border_x = 0;
     int16_t border_y = 0;
     int16_t top_border = 0;
@@ -47,6 +43,7 @@ struct DisplayState {
     int16_t max_height = -1;
 };
 
+// Latched by the window procedure, read once per frame.
 struct InputState {
     int16_t mouse_x = 0;
     int16_t mouse_y = 0;
@@ -55,12 +52,35 @@ struct InputState {
     uint8_t last_char = 0;
 };
 
-extern AppState app;
-extern DisplayState display;
-extern InputState input;
+// The cursor found at start (restored at the end) and the three the MOUSE shows.
+struct Cursors {
+    platform::Cursor saved = nullptr;
+    platform::Cursor normal = nullptr;
+    platform::Cursor busy = nullptr;
+    platform::Cursor hand = nullptr;
+};
 
-// Puts every piece of module-level state back to its start value (tests run
-// many programs in one process). Frees nothing: call after shut-down.
+struct Context {
+    AppState app;
+    WindowState window;
+    InputState input;
+    MOUSE* mouse = nullptr;        // the one MOUSE, null when none exists
+    KEYBOARD* keyboard = nullptr;  // the one KEYBOARD, null when none exists
+    Cursors cursors;
+    render::Surface surface;
+    render::FontSet fonts;
+
+    // The backend chosen at start (platform/).
+    platform::Backend& backend() const { return platform::backend(); }
+};
+
+Context& context();
+
+// The application part of the context, under the name the wizard uses.
+extern AppState& app;
+
+// Frees the back buffer and fonts and puts the whole context back to its
+// start value (tests run many programs in one process). Call after shut-down.
 void reset_state();
 
 // Longest wait of an idle pump, in milliseconds.

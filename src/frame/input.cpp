@@ -7,27 +7,23 @@
 #include "platform/platform.h"
 #include "resources/resources.h"
 
-using frame::input;
-
 namespace {
 
-platform::Cursor saved_cursor = nullptr;
-platform::Cursor normal_cursor = nullptr;
-platform::Cursor busy_cursor = nullptr;
-platform::Cursor hand_cursor = nullptr;
+frame::InputState& input() { return frame::context().input; }
 
 platform::Cursor cursor_of_mode(int mode) {
+    const frame::Cursors& cursors = frame::context().cursors;
     switch (mode) {
-    case CURSOR_NORMAL: return normal_cursor;
-    case CURSOR_BUSY: return busy_cursor;
-    case CURSOR_HAND: return hand_cursor;
+    case CURSOR_NORMAL: return cursors.normal;
+    case CURSOR_BUSY: return cursors.busy;
+    case CURSOR_HAND: return cursors.hand;
     default: return nullptr;
     }
 }
 
 void release(platform::Cursor& cursor) {
     if (cursor != nullptr) {
-        platform::backend().destroy_cursor(cursor);
+        frame::context().backend().destroy_cursor(cursor);
         cursor = nullptr;
     }
 }
@@ -35,40 +31,43 @@ void release(platform::Cursor& cursor) {
 }  // namespace
 
 MOUSE::MOUSE() {
-    if (frame::active_mouse != nullptr) {
+    frame::Context& context = frame::context();
+    if (context.mouse != nullptr) {
         QMIO::message_box("Error", "Second MOUSE class declared.");
         std::exit(-1);
     }
-    frame::active_mouse = this;
-    platform::Backend& backend = platform::backend();
-    if (saved_cursor == nullptr) saved_cursor = backend.current_cursor();
-    if (busy_cursor == nullptr) busy_cursor = backend.load_cursor(resources::cursor(RESOURCE_CURSOR_BUSY));
-    if (normal_cursor == nullptr)
-        normal_cursor = backend.load_cursor(resources::cursor(RESOURCE_CURSOR_NORMAL));
-    if (hand_cursor == nullptr) hand_cursor = backend.load_cursor(resources::cursor(RESOURCE_CURSOR_HAND));
-    if (busy_cursor == nullptr) busy_cursor = backend.system_cursor(platform::SystemCursor::wait);
-    if (hand_cursor == nullptr) hand_cursor = backend.system_cursor(platform::SystemCursor::arrow);
-    if (normal_cursor == nullptr) normal_cursor = backend.system_cursor(platform::SystemCursor::arrow);
+    context.mouse = this;
+    platform::Backend& backend = context.backend();
+    frame::Cursors& cursors = context.cursors;
+    if (cursors.saved == nullptr) cursors.saved = backend.current_cursor();
+    if (cursors.busy == nullptr) cursors.busy = backend.load_cursor(resources::cursor(RESOURCE_CURSOR_BUSY));
+    if (cursors.normal == nullptr)
+        cursors.normal = backend.load_cursor(resources::cursor(RESOURCE_CURSOR_NORMAL));
+    if (cursors.hand == nullptr) cursors.hand = backend.load_cursor(resources::cursor(RESOURCE_CURSOR_HAND));
+    if (cursors.busy == nullptr) cursors.busy = backend.system_cursor(platform::SystemCursor::wait);
+    if (cursors.hand == nullptr) cursors.hand = backend.system_cursor(platform::SystemCursor::arrow);
+    if (cursors.normal == nullptr) cursors.normal = backend.system_cursor(platform::SystemCursor::arrow);
     mode = -1;
     set_mode(CURSOR_BUSY);
 }
 
 MOUSE::~MOUSE() {
-    platform::Backend& backend = platform::backend();
-    if (saved_cursor != nullptr) {
-        backend.set_cursor(saved_cursor);
-        saved_cursor = nullptr;
+    frame::Context& context = frame::context();
+    frame::Cursors& cursors = context.cursors;
+    if (cursors.saved != nullptr) {
+        context.backend().set_cursor(cursors.saved);
+        cursors.saved = nullptr;
     }
-    release(busy_cursor);
-    release(normal_cursor);
-    release(hand_cursor);
-    if (frame::active_mouse == this) frame::active_mouse = nullptr;
+    release(cursors.busy);
+    release(cursors.normal);
+    release(cursors.hand);
+    if (context.mouse == this) context.mouse = nullptr;
 }
 
 void MOUSE::set_mode(int new_mode) {
     if (new_mode == mode) return;
     mode = new_mode;
-    platform::Backend& backend = platform::backend();
+    platform::Backend& backend = frame::context().backend();
     backend.show_cursor(false);
     if (new_mode >= CURSOR_NORMAL && new_mode <= CURSOR_HAND) backend.set_cursor(cursor_of_mode(new_mode));
     backend.show_cursor(true);
@@ -76,7 +75,7 @@ void MOUSE::set_mode(int new_mode) {
 
 void MOUSE::refresh_cursor() {
     if (mode < CURSOR_NORMAL || mode > CURSOR_HAND) return;
-    platform::Backend& backend = platform::backend();
+    platform::Backend& backend = frame::context().backend();
     platform::Cursor wanted = cursor_of_mode(mode);
     if (backend.current_cursor() == wanted) return;
     backend.show_cursor(false);
@@ -85,34 +84,36 @@ void MOUSE::refresh_cursor() {
 }
 
 void MOUSE::get_position(int16_t& x, int16_t& y) const {
-    x = input.mouse_x;
-    y = input.mouse_y;
+    x = input().mouse_x;
+    y = input().mouse_y;
 }
 
-void MOUSE::get_left_button(bool& down) const { down = input.left_button; }
+void MOUSE::get_left_button(bool& down) const { down = input().left_button; }
 
-void MOUSE::clear_buttons() { input.left_button = false; }
+void MOUSE::clear_buttons() { input().left_button = false; }
 
 KEYBOARD::KEYBOARD() {
-    if (frame::active_keyboard != nullptr) {
+    frame::Context& context = frame::context();
+    if (context.keyboard != nullptr) {
         QMIO::message_box("Error", "Second KEYBOARD class declared.");
         std::exit(-1);
     }
-    frame::active_keyboard = this;
+    context.keyboard = this;
 }
 
 KEYBOARD::~KEYBOARD() {
-    if (frame::active_keyboard == this) frame::active_keyboard = nullptr;
+    frame::Context& context = frame::context();
+    if (context.keyboard == this) context.keyboard = nullptr;
 }
 
 void KEYBOARD::clear() {
-    input.last_key = 0;
-    input.last_char = 0;
+    input().last_key = 0;
+    input().last_char = 0;
 }
 
 bool KEYBOARD::read(uint8_t& character, int& key) {
-    character = input.last_char;
-    key = input.last_key;
+    character = input().last_char;
+    key = input().last_key;
     clear();
     return character != 0 || key != 0;
 }

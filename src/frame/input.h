@@ -1,5 +1,6 @@
 // Mouse and keyboard: single-instance classes that read the latches the
-// window procedure fills while messages are pumped.
+// window procedure fills while messages are pumped. The frame's context
+// holds the one of each (frame_state.h).
 #pragma once
 
 #include <cstdint>
@@ -61,8 +62,3 @@ public:
     bool read(uint8_t& character, int& key);
     static int translate_key(int virtual_key);
 };
-
-namespace frame {
-extern MOUSE* active_mouse;
-extern KEYBOARD* active_keyboard;
-}  // namespace frame

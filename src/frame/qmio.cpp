@@ -6,9 +6,8 @@
 #include "frame/window_proc.h"
 #include "platform/platform.h"
 
-using frame::app;
-
 QMIO::QMIO() {
+    frame::AppState& app = frame::context().app;
     if (app.active_qmio != nullptr) {
         message_box("Error", "Second QMIO class declared.");
         std::exit(-1);
@@ -18,21 +17,24 @@ QMIO::QMIO() {
 
 QMIO::~QMIO() {
     close_graphics();
+    frame::AppState& app = frame::context().app;
     if (app.active_qmio == this) app.active_qmio = nullptr;
 }
 
-const char* QMIO::get_command_line() { return app.command_line; }
+const char* QMIO::get_command_line() { return frame::context().app.command_line; }
 
 void QMIO::message_box(const char* caption, const char* text) {
-    platform::backend().message_box(caption, text);
+    frame::context().backend().message_box(caption, text);
 }
 
 void QMIO::pump_messages() {
-    platform::Backend& backend = platform::backend();
+    frame::Context& context = frame::context();
+    frame::AppState& app = context.app;
+    platform::Backend& backend = context.backend();
     backend.pump_started();
     // Nothing to do and nothing to show: sleep until the user does something
     // instead of spinning. Work in progress never waits.
-    const bool idle = !app.work_pending && frame::display.dirty_x0 == -1;
+    const bool idle = !app.work_pending && context.surface.dirty_x0 == -1;
     app.work_pending = false;
     if (idle && !backend.event_pending()) backend.wait_event(frame::IDLE_WAIT_MS);
 

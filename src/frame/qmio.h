@@ -1,10 +1,15 @@
 // The application base class and the operations every part of the program
 // reaches through it: the main loop, the window and back buffer, drawing and
-// text. Their state is module-level (frame_state.h), so exactly one
-// application object can use it; the operations are static for that reason.
+// text. Their state is the frame's one context (frame_state.h), so exactly
+// one application object can use it; the operations are static for that
+// reason, and the drawing and text ones forward to render/ with the
+// context's surface and font set.
 #pragma once
 
 #include <cstdint>
+
+#include "render/draw.h"
+#include "render/status.h"
 
 class FOLDER;
 
@@ -36,7 +41,7 @@ public:
     static void set_title(const char* title);
     static int allocate_back_buffer(int16_t width, int16_t height);
 
-    // ------------------------------------------------ drawing (render/draw.cpp)
+    // ------------------------------------------------ drawing (render/draw.h)
     static void clip_and_mark(int16_t& x0, int16_t& y0, int16_t& x1, int16_t& y1);
     static int draw_line(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int style,
                          uint16_t colour);
@@ -44,7 +49,7 @@ public:
                          uint16_t colour1, uint16_t colour2);
     static uint16_t scale_colour(uint16_t colour, int16_t percent, bool five_six_five);
 
-    // ------------------------------------------------ fonts and text (render/font.cpp)
+    // ------------------------------------------------ fonts and text (render/font.h)
     static int load_font(FOLDER* folder, int slot);
     static void free_font(int slot);
     static int font_height(int slot);
@@ -52,35 +57,3 @@ public:
     static int char_gap(int slot, const char* text, int p);
     static int draw_text(int16_t x, int16_t y, int slot, uint16_t colour, const char* text);
 };
-
-// Status codes of the graphics operations.
-enum : int {
-    GFX_OK = 0,
-    GFX_NO_WINDOW = 1,
-    GFX_NO_BUFFER = 2,
-    GFX_NOT_OPEN = 3,
-    GFX_NO_FONT_TABLE = 6,
-    GFX_FONT_MISSING = 7,
-    GFX_FONT_NO_MEMORY = 8,
-    GFX_FONT_SHORT = 9,
-    GFX_GLYPH_NO_MEMORY = 11,
-    GFX_NO_TEXT = 12,
-    GFX_EMPTY_SLOT = 13,
-};
-
-// Line styles and rectangle modes.
-enum : int {
-    LINE_SOLID = 1,
-    LINE_DASHED = 2,
-};
-enum : int {
-    RECT_DASHED_OUTLINE = 0x01,
-    RECT_OUTLINE = 0x02,
-    RECT_FILL = 0x04,
-    RECT_GRADIENT_TO_RIGHT = 0x08,
-    RECT_GRADIENT_TO_LEFT = 0x10,
-    RECT_GRADIENT_TO_BOTTOM = 0x20,
-    RECT_GRADIENT_TO_TOP = 0x40,
-    RECT_BLEND = 0x80,
-};
-constexpr uint16_t COLOUR_UNDERNEATH = 0x8000;

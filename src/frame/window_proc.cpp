@@ -8,23 +8,24 @@ namespace frame {
 
 void main_window_proc(const platform::Event& event) {
     using platform::EventType;
+    Context& context = frame::context();
+    AppState& app = context.app;
+    InputState& input = context.input;
     switch (event.type) {
     case EventType::restored:
         // A restore re-makes the buffer black and wholly dirty; the paint
         // that follows draws the page again.
-        if (display.back_buffer != nullptr) {
-            QMIO::allocate_back_buffer(event.width, event.height);
-        }
+        if (context.surface.back_buffer != nullptr) context.surface.allocate(event.width, event.height);
         break;
     case EventType::minimised:
         break;
     case EventType::paint:
-        if (!display.painting && app.running) {
-            display.painting = true;
+        if (!context.window.painting && app.running) {
+            context.window.painting = true;
             if (app.active_qmio != nullptr) app.active_qmio->redraw_screen();
-            if (active_keyboard != nullptr) active_keyboard->clear();
-            if (active_mouse != nullptr) active_mouse->clear_buttons();
-            display.painting = false;
+            if (context.keyboard != nullptr) context.keyboard->clear();
+            if (context.mouse != nullptr) context.mouse->clear_buttons();
+            context.window.painting = false;
         }
         break;
     case EventType::close:
@@ -37,7 +38,7 @@ void main_window_proc(const platform::Event& event) {
         input.last_char = event.ch;
         break;
     case EventType::mouse_move:
-        if (active_mouse != nullptr) active_mouse->refresh_cursor();
+        if (context.mouse != nullptr) context.mouse->refresh_cursor();
         input.mouse_x = event.x;
         input.mouse_y = event.y;
         break;

@@ -3,7 +3,7 @@
 namespace {
 
 uint16_t& back_pixel(int x, int y) {
-    return frame::display.back_buffer[y * frame::display.stride / 2 + x];
+    return surface().back_buffer[y * surface().stride / 2 + x];
 }
 
 TEST_F(FrameTest, StrideRoundsOddWidthsUpToFourBytes) {
@@ -13,9 +13,9 @@ TEST_F(FrameTest, StrideRoundsOddWidthsUpToFourBytes) {
     } cases[] = {{640, 1280}, {641, 1284}, {1, 4}, {3, 8}};
     for (const Case& c : cases) {
         ASSERT_EQ(QMIO::allocate_back_buffer(c.width, 2), 0);
-        EXPECT_EQ(frame::display.stride, c.stride) << c.width;
-        EXPECT_EQ(frame::display.dirty_x1, c.width - 1);
-        EXPECT_EQ(frame::display.dirty_y1, 1);
+        EXPECT_EQ(surface().stride, c.stride) << c.width;
+        EXPECT_EQ(surface().dirty_x1, c.width - 1);
+        EXPECT_EQ(surface().dirty_y1, 1);
     }
     QMIO::close_graphics();
 }
@@ -25,18 +25,18 @@ TEST_F(FrameTest, PresentCopiesExactlyTheDirtyRectangleAndEmptiesIt) {
     QMIO::present();    // the new buffer is black and wholly dirty
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 5; ++x) back_pixel(x, y) = 0x7C00;
-    frame::display.dirty_x0 = 1;
-    frame::display.dirty_x1 = 3;
-    frame::display.dirty_y0 = 2;
-    frame::display.dirty_y1 = 3;
+    surface().dirty_x0 = 1;
+    surface().dirty_x1 = 3;
+    surface().dirty_y0 = 2;
+    surface().dirty_y1 = 3;
     QMIO::present();
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 5; ++x) {
             const bool inside = x >= 1 && x <= 3 && y >= 2;
             EXPECT_EQ(backend->pixel(x, y), inside ? 0x7C00 : 0) << x << "," << y;
         }
-    EXPECT_EQ(frame::display.dirty_x0, -1);
-    EXPECT_EQ(frame::display.dirty_y1, -1);
+    EXPECT_EQ(surface().dirty_x0, -1);
+    EXPECT_EQ(surface().dirty_y1, -1);
 
     const size_t calls = backend->presents.size();
     QMIO::present();  // nothing dirty: no platform call at all
@@ -69,9 +69,9 @@ TEST_F(FrameTest, RestoreRemakesABlackWhollyDirtyBuffer) {
         frame::main_window_proc(event);
         if (event.type == platform::EventType::restored) {
             EXPECT_EQ(back_pixel(3, 3), 0);
-            EXPECT_EQ(frame::display.dirty_x0, 0);
-            EXPECT_EQ(frame::display.dirty_x1, 7);
-            EXPECT_EQ(frame::display.dirty_y1, 5);
+            EXPECT_EQ(surface().dirty_x0, 0);
+            EXPECT_EQ(surface().dirty_x1, 7);
+            EXPECT_EQ(surface().dirty_y1, 5);
             frame::app.running = true;
         }
     }
@@ -100,7 +100,7 @@ TEST_F(FrameTest, OpenGraphicsFitsTheWindowIntoASmallDesktop) {
 TEST_F(FrameTest, RefusedWindowLeavesGraphicsNotReady) {
     backend->refuse_window = true;
     EXPECT_EQ(QMIO::open_graphics(640, 480, "t", false, nullptr, -1, -1, -1, -1), 1);
-    EXPECT_TRUE(frame::display.opening);
+    EXPECT_TRUE(frame::context().surface.opening);
     EXPECT_FALSE(QMIO::graphics_ready());
 }
 

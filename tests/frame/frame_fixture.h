@@ -13,6 +13,8 @@
 #include "frame/window_proc.h"
 #include "platform/headless/headless.h"
 
+inline render::Surface& surface() { return frame::context().surface; }
+
 class RecordingApp final : public QMIO {
 public:
     void redraw_screen() override {
@@ -25,13 +27,13 @@ public:
         return frames < frame_limit;
     }
     static void fill_screen(uint16_t colour) {
-        for (int y = 0; y < frame::display.screen_height; ++y)
-            for (int x = 0; x < frame::display.screen_width; ++x)
-                frame::display.back_buffer[y * frame::display.stride / 2 + x] = colour;
-        frame::display.dirty_x0 = 0;
-        frame::display.dirty_y0 = 0;
-        frame::display.dirty_x1 = static_cast<int16_t>(frame::display.screen_width - 1);
-        frame::display.dirty_y1 = static_cast<int16_t>(frame::display.screen_height - 1);
+        render::Surface& s = frame::context().surface;
+        for (int y = 0; y < s.screen_height; ++y)
+            for (int x = 0; x < s.screen_width; ++x) *s.pixel_at(x, y) = colour;
+        s.dirty_x0 = 0;
+        s.dirty_y0 = 0;
+        s.dirty_x1 = static_cast<int16_t>(s.screen_width - 1);
+        s.dirty_y1 = static_cast<int16_t>(s.screen_height - 1);
     }
 
     std::vector<std::string> log;
@@ -52,9 +54,9 @@ protected:
     // Opens a window and back buffer without fonts (no folder needed).
     void open_window(int width = 640, int height = 480) {
         ASSERT_TRUE(backend->create_window("test", width, height, platform::Image{}));
-        frame::display.window = true;
+        frame::context().window.window = true;
         ASSERT_EQ(QMIO::allocate_back_buffer(static_cast<int16_t>(width), static_cast<int16_t>(height)), 0);
-        frame::display.opening = false;
+        frame::context().surface.opening = false;
     }
 
     platform::headless::HeadlessBackend* backend = nullptr;

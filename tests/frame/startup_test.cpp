@@ -72,10 +72,10 @@ TEST(Startup, MouseShowsTheNormalCursorAndShutDownReleasesEverything) {
     EXPECT_EQ(program.finish(), 0);
     EXPECT_FALSE(program.backend().window_exists);
     EXPECT_EQ(frame::app.active_qmio, nullptr);
-    EXPECT_EQ(frame::active_mouse, nullptr);
-    EXPECT_EQ(frame::active_keyboard, nullptr);
-    EXPECT_EQ(frame::display.back_buffer, nullptr);
-    EXPECT_EQ(frame::display.font_slots, nullptr);
+    EXPECT_EQ(frame::context().mouse, nullptr);
+    EXPECT_EQ(frame::context().keyboard, nullptr);
+    EXPECT_EQ(frame::context().surface.back_buffer, nullptr);
+    EXPECT_FALSE(frame::context().fonts.has_table());
 }
 
 }  // namespace

@@ -301,7 +301,7 @@ TEST_F(InstallRun, ProgressBarGrowsFromTheLeftEdge) {
     updater.bar_x = 50;
     updater.bar_y = 100;
     updater.bar_width = 480;
-    auto pixel = [](int x, int y) { return frame::display.back_buffer[y * frame::display.stride / 2 + x]; };
+    auto pixel = [](int x, int y) { return *frame::context().surface.pixel_at(x, y); };
     updater.draw_progress_bar(0);  // corners share their x
     EXPECT_EQ(pixel(60, 110), 31);
     EXPECT_NE(pixel(61, 110), 31);

@@ -3,9 +3,9 @@
 
 #include "screen_fixture.h"
 
-using frame::display;
 using render_test::Dirty;
 using render_test::Screen;
+using render_test::surface;
 
 namespace {
 
@@ -26,12 +26,12 @@ class Lines : public Screen, public ::testing::WithParamInterface<LineCase> {};
 TEST_P(Lines, DrawsExactlyThesePixels) {
     const LineCase& c = GetParam();
     open(8, 4);
-    ASSERT_EQ(QMIO::draw_line(c.x0, c.y0, c.x1, c.y1, c.style, INK), 0);
+    ASSERT_EQ(render::draw_line(surface(), c.x0, c.y0, c.x1, c.y1, c.style, INK), 0);
     std::vector<std::string> expected(c.picture.begin(), c.picture.end());
     EXPECT_EQ(picture(INK), expected);
     // The other order of the end points visits the same pixels.
     open(8, 4);
-    ASSERT_EQ(QMIO::draw_line(c.x1, c.y1, c.x0, c.y0, c.style, INK), 0);
+    ASSERT_EQ(render::draw_line(surface(), c.x1, c.y1, c.x0, c.y0, c.style, INK), 0);
     EXPECT_EQ(picture(INK), expected) << "end points swapped";
 }
 
@@ -63,37 +63,56 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Screen, DashedDiagonalCountsOnlyOnScreenPixels) {
     open(8, 8);
-    ASSERT_EQ(QMIO::draw_line(-3, -3, 9, 9, LINE_DASHED, INK), 0);
+    ASSERT_EQ(render::draw_line(surface(), -3, -3, 9, 9, LINE_DASHED, INK), 0);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(px(i, i) == INK, i % 6 < 4) << "pixel " << i;
 }
 
 TEST_F(Screen, ClampedLineGrowsDirtyByItsBox) {
     open(16, 4);
-    ASSERT_EQ(QMIO::draw_line(-20, -5, 10, -5, LINE_SOLID, INK), 0);
+    ASSERT_EQ(render::draw_line(surface(), -20, -5, 10, -5, LINE_SOLID, INK), 0);
     EXPECT_EQ(row(0, INK), "###########.....");
     EXPECT_EQ(dirty(), (Dirty{0, 0, 10, 0}));
-    QMIO::draw_line(12, 3, 14, 2, LINE_SOLID, INK);
+    render::draw_line(surface(), 12, 3, 14, 2, LINE_SOLID, INK);
     EXPECT_EQ(dirty(), (Dirty{0, 0, 14, 3}));
 }
 
 TEST_F(Screen, CallerColoursKeepBit15) {
     open(8, 4);
-    QMIO::draw_line(0, 0, 3, 0, LINE_SOLID, 0x8001);
-    QMIO::draw_line(0, 1, 3, 2, LINE_SOLID, 0x8002);
-    QMIO::draw_rect(5, 0, 7, 3, RECT_FILL, 0xFFE0, 0);
+    render::draw_line(surface(), 0, 0, 3, 0, LINE_SOLID, 0x8001);
+    render::draw_line(surface(), 0, 1, 3, 2, LINE_SOLID, 0x8002);
+    render::draw_rect(surface(), 5, 0, 7, 3, RECT_FILL, 0xFFE0, 0);
     EXPECT_EQ(px(0, 0), 0x8001);
     EXPECT_EQ(px(0, 1), 0x8002);
     EXPECT_EQ(px(7, 3), 0xFFE0);
 }
 
+// Drawing keeps no state of its own: a surface sees only what was drawn on it.
+TEST(Surface, DrawingChangesOnlyTheSurfaceDrawnOn) {
+    render::Surface drawn, other;
+    ASSERT_EQ(drawn.allocate(4, 2), 0);
+    ASSERT_EQ(other.allocate(4, 2), 0);
+    drawn.forget_dirty();
+    other.forget_dirty();
+    ASSERT_EQ(render::draw_rect(drawn, 1, 0, 2, 1, RECT_FILL, INK, 0), 0);
+    ASSERT_EQ(render::draw_line(drawn, 3, 1, 3, 1, LINE_SOLID, 0x0001), 0);
+    EXPECT_EQ(*drawn.pixel_at(0, 0), 0);
+    EXPECT_EQ(*drawn.pixel_at(1, 0), INK);
+    EXPECT_EQ(*drawn.pixel_at(2, 1), INK);
+    EXPECT_EQ(*drawn.pixel_at(3, 1), 0x0001);
+    EXPECT_EQ((Dirty{drawn.dirty_x0, drawn.dirty_y0, drawn.dirty_x1, drawn.dirty_y1}), (Dirty{1, 0, 3, 1}));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(*other.pixel_at(x, y), 0) << x << "," << y;
+    EXPECT_FALSE(other.dirty());
+}
+
 TEST_F(Screen, NothingIsDrawnOrMarkedBeforeGraphicsOpen) {
-    frame::reset_state();
-    EXPECT_EQ(QMIO::draw_line(0, 0, 5, 5, LINE_SOLID, INK), GFX_NOT_OPEN);
-    EXPECT_EQ(QMIO::draw_rect(0, 0, 5, 5, RECT_FILL, INK, 0), GFX_NOT_OPEN);
+    surface().reset();
+    EXPECT_EQ(render::draw_line(surface(), 0, 0, 5, 5, LINE_SOLID, INK), GFX_NOT_OPEN);
+    EXPECT_EQ(render::draw_rect(surface(), 0, 0, 5, 5, RECT_FILL, INK, 0), GFX_NOT_OPEN);
     open(8, 4);
-    display.opening = true;
-    EXPECT_EQ(QMIO::draw_line(0, 0, 5, 0, LINE_SOLID, INK), GFX_NOT_OPEN);
-    EXPECT_EQ(QMIO::draw_rect(0, 0, 5, 5, RECT_FILL, INK, 0), GFX_NOT_OPEN);
+    surface().opening = true;
+    EXPECT_EQ(render::draw_line(surface(), 0, 0, 5, 0, LINE_SOLID, INK), GFX_NOT_OPEN);
+    EXPECT_EQ(render::draw_rect(surface(), 0, 0, 5, 5, RECT_FILL, INK, 0), GFX_NOT_OPEN);
     EXPECT_EQ(dirty(), (Dirty{-1, -1, -1, -1}));
     EXPECT_EQ(px(0, 0), 0);
 }
@@ -101,11 +120,11 @@ TEST_F(Screen, NothingIsDrawnOrMarkedBeforeGraphicsOpen) {
 TEST_F(Screen, FirstSetModeBitWins) {
     open(8, 4);
     clear(0x1111);
-    ASSERT_EQ(QMIO::draw_rect(1, 1, 3, 2, 0x0C, INK, 0), 0);  // fill, not the gradient
+    ASSERT_EQ(render::draw_rect(surface(), 1, 1, 3, 2, 0x0C, INK, 0), 0);  // fill, not the gradient
     EXPECT_EQ(picture(INK, 0x1111), (std::vector<std::string>{"........", ".###....", ".###....", "........"}));
 
     forget_dirty();
-    ASSERT_EQ(QMIO::draw_rect(2, 0, 6, 3, 0x100, INK, 0), 0);  // no mode in the low 8 bits
+    ASSERT_EQ(render::draw_rect(surface(), 2, 0, 6, 3, 0x100, INK, 0), 0);  // no mode in the low 8 bits
     EXPECT_EQ(picture(INK, 0x1111), (std::vector<std::string>{"........", ".###....", ".###....", "........"}));
     EXPECT_EQ(dirty(), (Dirty{2, 0, 6, 3}));
 }
@@ -115,11 +134,11 @@ TEST_F(Screen, RectangleCornersInAnyOrder) {
                      RECT_BLEND}) {
         open(16, 12);
         clear(0x2345);
-        QMIO::draw_rect(1, 2, 14, 10, mode, 0x7C1F, 0x03E0);
+        render::draw_rect(surface(), 1, 2, 14, 10, mode, 0x7C1F, 0x03E0);
         const std::vector<uint16_t> ordered = pixels();
         open(16, 12);
         clear(0x2345);
-        QMIO::draw_rect(14, 10, 1, 2, mode, 0x7C1F, 0x03E0);
+        render::draw_rect(surface(), 14, 10, 1, 2, mode, 0x7C1F, 0x03E0);
         EXPECT_EQ(pixels(), ordered) << "mode " << mode;
         EXPECT_EQ(dirty(), (Dirty{1, 2, 14, 10}));
     }
@@ -127,19 +146,19 @@ TEST_F(Screen, RectangleCornersInAnyOrder) {
 
 TEST_F(Screen, OutlineEdgesStartTheirOwnPatterns) {
     open(10, 4);
-    ASSERT_EQ(QMIO::draw_rect(0, 0, 8, 3, RECT_DASHED_OUTLINE, INK, 0), 0);
+    ASSERT_EQ(render::draw_rect(surface(), 0, 0, 8, 3, RECT_DASHED_OUTLINE, INK, 0), 0);
     EXPECT_EQ(picture(INK), (std::vector<std::string>{"####..###.", "#.......#.", "#.......#.", "####..###."}));
     open(10, 4);
-    ASSERT_EQ(QMIO::draw_rect(-4, 1, 30, 2, RECT_OUTLINE, INK, 0), 0);
+    ASSERT_EQ(render::draw_rect(surface(), -4, 1, 30, 2, RECT_OUTLINE, INK, 0), 0);
     EXPECT_EQ(picture(INK), (std::vector<std::string>{"..........", "##########", "##########", ".........."}));
 }
 
 TEST_F(Screen, FillCoversOddWidthsAndOddStartColumns) {
     open(9, 3);  // odd width: stride has two spare bytes
     clear(0x1111);
-    QMIO::draw_rect(1, 0, 7, 2, RECT_FILL, INK, 0);
+    render::draw_rect(surface(), 1, 0, 7, 2, RECT_FILL, INK, 0);
     for (int y = 0; y < 3; ++y) EXPECT_EQ(row(y, INK, 0x1111), ".#######.");
-    QMIO::draw_rect(0, 1, 0, 1, RECT_FILL, 0x0001, 0);
+    render::draw_rect(surface(), 0, 1, 0, 1, RECT_FILL, 0x0001, 0);
     EXPECT_EQ(px(0, 1), 0x0001);
     EXPECT_EQ(px(1, 1), INK);
 }
@@ -159,7 +178,7 @@ class Gradients : public Screen, public ::testing::WithParamInterface<GradientCa
 TEST_P(Gradients, RedFields) {
     const GradientCase& c = GetParam();
     open(8, 8);
-    ASSERT_EQ(QMIO::draw_rect(0, 0, c.w - 1, c.h - 1, c.flags, c.colour1, c.colour2), 0);
+    ASSERT_EQ(render::draw_rect(surface(), 0, 0, c.w - 1, c.h - 1, c.flags, c.colour1, c.colour2), 0);
     const bool vertical = c.flags == RECT_GRADIENT_TO_BOTTOM || c.flags == RECT_GRADIENT_TO_TOP;
     std::vector<int> fields;
     for (int t = 0; t < (vertical ? c.h : c.w); ++t) {
@@ -187,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Screen, VerticalGradientDithersEachRowAcrossItself) {
     open(6, 3);
     // Row 1's ideal red is (96 + 104) / 2 = 100: it alternates 96 and 104.
-    ASSERT_EQ(QMIO::draw_rect(0, 0, 5, 2, RECT_GRADIENT_TO_BOTTOM, 13 << 10, 12 << 10), 0);
+    ASSERT_EQ(render::draw_rect(surface(), 0, 0, 5, 2, RECT_GRADIENT_TO_BOTTOM, 13 << 10, 12 << 10), 0);
     std::vector<int> fields;
     for (int x = 0; x < 6; ++x) fields.push_back(red_field(px(x, 1)));
     EXPECT_EQ(fields, (std::vector<int>{12, 13, 12, 13, 12, 13}));
@@ -205,7 +224,7 @@ TEST_F(Screen, GradientFromUnderneathKeepsTheBackgroundAtItsEnd) {
                           Case{RECT_GRADIENT_TO_BOTTOM, 3, 0}, Case{RECT_GRADIENT_TO_TOP, 4, 4}}) {
         open(7, 5);
         clear(background);
-        ASSERT_EQ(QMIO::draw_rect(0, 0, 6, 4, c.flags, 0x7FFF, COLOUR_UNDERNEATH | 0x7C00), 0);
+        ASSERT_EQ(render::draw_rect(surface(), 0, 0, 6, 4, c.flags, 0x7FFF, COLOUR_UNDERNEATH | 0x7C00), 0);
         EXPECT_EQ(px(c.x, c.y), background) << "mode " << c.flags;
         EXPECT_EQ(px(6 - c.x, 4 - c.y), 0x7FFF) << "mode " << c.flags << ": colour1 end";
     }
@@ -219,7 +238,7 @@ TEST_F(Screen, BlendIsTwoThirdsColour) {
                           Case{0xFFFF, 0x8000, 0x294A}, Case{(30 << 10) | 1, 3 << 5, (10 << 10) | (2 << 5)}}) {
         open(4, 2);
         clear(c.under);
-        ASSERT_EQ(QMIO::draw_rect(1, 0, 2, 1, RECT_BLEND, c.colour, 0), 0);
+        ASSERT_EQ(render::draw_rect(surface(), 1, 0, 2, 1, RECT_BLEND, c.colour, 0), 0);
         EXPECT_EQ(px(1, 1), c.expected) << std::hex << c.under << " under " << c.colour;
         EXPECT_EQ(px(0, 0), c.under);
     }
@@ -237,7 +256,7 @@ TEST(ScaleColour, BothLayouts) {
                           Case{0x7FFF, 50, false, 0x3DEF}, Case{0xFFFF, 100, true, 0xFFFF},
                           Case{0xFFFF, 50, true, 0x7BEF}, Case{0x8410, 300, true, 0xFFFF},
                           Case{0x0841, 0, true, 0x0000}}) {
-        EXPECT_EQ(QMIO::scale_colour(c.colour, static_cast<int16_t>(c.percent), c.five_six_five), c.expected)
+        EXPECT_EQ(render::scale_colour(c.colour, static_cast<int16_t>(c.percent), c.five_six_five), c.expected)
             << std::hex << c.colour << " at " << std::dec << c.percent << (c.five_six_five ? " (5-6-5)" : "");
     }
 }

@@ -10,9 +10,10 @@
 #include "screen_fixture.h"
 #include "support/program.h"
 
-using frame::display;
 using render_test::Dirty;
 using render_test::Screen;
+using render_test::fonts;
+using render_test::surface;
 using testing_support::TempFolder;
 using testing_support::WorkingFolder;
 
@@ -89,7 +90,7 @@ protected:
         render_test::write_file(folder / FONT_FILE_NAMES[slot], bytes);
         WorkingFolder working(folder.path());
         FOLDER here;
-        return QMIO::load_font(&here, slot);
+        return fonts().load(&here, slot);
     }
 
     void load_test_font(int space_width = 4) {
@@ -155,10 +156,10 @@ TEST_P(LoadFont, StatusAndSlot) {
     } else {
         WorkingFolder working(folder.path());
         FOLDER here;
-        status = QMIO::load_font(&here, 2);
+        status = fonts().load(&here, 2);
     }
     EXPECT_EQ(status, c.status);
-    const FONT* font = display.font_slots[2];
+    const FONT* font = fonts().font(2);
     if (c.status == 0) {
         ASSERT_NE(font, nullptr);
         EXPECT_EQ(font->cell_height, 3);
@@ -173,7 +174,7 @@ TEST_P(LoadFont, StatusAndSlot) {
     } else {
         EXPECT_EQ(font, nullptr);
     }
-    for (int slot : {0, 1, 3, 4, 5, 6}) EXPECT_EQ(display.font_slots[slot], nullptr);
+    for (int slot : {0, 1, 3, 4, 5, 6}) EXPECT_EQ(fonts().font(slot), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Render, LoadFont, ::testing::ValuesIn(load_cases()),
@@ -183,14 +184,14 @@ TEST_F(Fonts, OutOfMemory) {
     const std::vector<uint8_t> good = font_file(3, test_glyphs());
     render_test::fail_nothrow_allocation_of(sizeof(FONT));
     EXPECT_EQ(load(1, good), GFX_FONT_NO_MEMORY);
-    EXPECT_EQ(display.font_slots[1], nullptr);
+    EXPECT_EQ(fonts().font(1), nullptr);
     render_test::fail_nothrow_allocation_of(2 * 3);  // the space's pixel block
     EXPECT_EQ(load(1, good), GFX_GLYPH_NO_MEMORY);
-    EXPECT_EQ(display.font_slots[1], nullptr);
+    EXPECT_EQ(fonts().font(1), nullptr);
     EXPECT_EQ(load(1, good), 0);
-    QMIO::free_font(1);
-    EXPECT_EQ(display.font_slots[1], nullptr);
-    QMIO::free_font(1);  // an empty slot: nothing happens
+    fonts().free(1);
+    EXPECT_EQ(fonts().font(1), nullptr);
+    fonts().free(1);  // an empty slot: nothing happens
 }
 
 // ------------------------------------------------------------ metrics
@@ -206,8 +207,8 @@ TEST_F(Fonts, GapIsThreeQuartersOfASpaceLessTheMargins) {
                           Case{8, "AB", 1, 6 - 1 - 1}, Case{1, "AB", 1, 0}, Case{4, "AB", 2, 0},
                           Case{4, "A\t", 1, 3 - 1}, Case{4, "\tB", 1, 3 - 1}}) {
         load_test_font(c.space_width);
-        EXPECT_EQ(QMIO::char_gap(0, c.text, c.p), c.gap) << "space " << c.space_width << ", p " << c.p;
-        QMIO::free_font(0);
+        EXPECT_EQ(render::char_gap(surface(), fonts(), 0, c.text, c.p), c.gap) << "space " << c.space_width << ", p " << c.p;
+        fonts().free(0);
     }
 }
 
@@ -219,28 +220,28 @@ TEST_F(Fonts, TextWidthIsThePenTravel) {
     };
     for (const Case& c : {Case{"", 0}, Case{"A", 3}, Case{"AB", 3 + 2 + 1}, Case{"A\tB", 3 + 2 + 2},
                           Case{"\x01\x1F", 0}, Case{"A A", 3 + 2 + 4 + 3 + 3}, Case{"C", 5}}) {
-        EXPECT_EQ(QMIO::text_width(0, c.text), c.width) << '"' << c.text << '"';
+        EXPECT_EQ(render::text_width(surface(), fonts(), 0, c.text), c.width) << '"' << c.text << '"';
     }
-    EXPECT_EQ(QMIO::text_width(0, nullptr), 0);
-    EXPECT_EQ(QMIO::text_width(3, "AB"), 0);
-    EXPECT_EQ(QMIO::font_height(0), 3);
-    EXPECT_EQ(QMIO::font_height(3), 0);
-    EXPECT_EQ(QMIO::char_gap(3, "AB", 1), 0);
-    EXPECT_EQ(QMIO::char_gap(0, nullptr, 1), 0);
+    EXPECT_EQ(render::text_width(surface(), fonts(), 0, nullptr), 0);
+    EXPECT_EQ(render::text_width(surface(), fonts(), 3, "AB"), 0);
+    EXPECT_EQ(render::font_height(surface(), fonts(), 0), 3);
+    EXPECT_EQ(render::font_height(surface(), fonts(), 3), 0);
+    EXPECT_EQ(render::char_gap(surface(), fonts(), 3, "AB", 1), 0);
+    EXPECT_EQ(render::char_gap(surface(), fonts(), 0, nullptr, 1), 0);
 }
 
 TEST_F(Fonts, StatusCodes) {
     load_test_font();
-    EXPECT_EQ(QMIO::draw_text(0, 0, 0, WHITE, nullptr), GFX_NO_TEXT);
-    EXPECT_EQ(QMIO::draw_text(0, 0, 4, WHITE, "A"), GFX_EMPTY_SLOT);
-    display.opening = true;
-    EXPECT_EQ(QMIO::draw_text(0, 0, 0, WHITE, "A"), GFX_NOT_OPEN);
-    EXPECT_EQ(QMIO::font_height(0), GFX_NOT_OPEN);
-    EXPECT_EQ(QMIO::text_width(0, "AB"), GFX_NOT_OPEN);
-    EXPECT_EQ(QMIO::char_gap(0, "AB", 1), GFX_NOT_OPEN);
-    display.opening = false;
+    EXPECT_EQ(render::draw_text(surface(), fonts(), 0, 0, 0, WHITE, nullptr), GFX_NO_TEXT);
+    EXPECT_EQ(render::draw_text(surface(), fonts(), 0, 0, 4, WHITE, "A"), GFX_EMPTY_SLOT);
+    surface().opening = true;
+    EXPECT_EQ(render::draw_text(surface(), fonts(), 0, 0, 0, WHITE, "A"), GFX_NOT_OPEN);
+    EXPECT_EQ(render::font_height(surface(), fonts(), 0), GFX_NOT_OPEN);
+    EXPECT_EQ(render::text_width(surface(), fonts(), 0, "AB"), GFX_NOT_OPEN);
+    EXPECT_EQ(render::char_gap(surface(), fonts(), 0, "AB", 1), GFX_NOT_OPEN);
+    surface().opening = false;
     EXPECT_EQ(dirty(), (Dirty{-1, -1, -1, -1}));
-    EXPECT_EQ(QMIO::draw_text(0, 0, 0, WHITE, ""), 0);
+    EXPECT_EQ(render::draw_text(surface(), fonts(), 0, 0, 0, WHITE, ""), 0);
     EXPECT_EQ(dirty(), (Dirty{-1, -1, -1, -1}));
 }
 
@@ -248,7 +249,7 @@ TEST_F(Fonts, StatusCodes) {
 
 TEST_F(Fonts, CoverageBlending) {
     load_test_font();
-    ASSERT_EQ(QMIO::draw_text(1, 1, 0, WHITE, "A"), 0);
+    ASSERT_EQ(render::draw_text(surface(), fonts(), 1, 1, 0, WHITE, "A"), 0);
     // Row 0 of A: 15, 7, 0; row 1: 0, 15, 15; row 2: 15, 0, 15.
     EXPECT_EQ(px(1, 1), WHITE);
     EXPECT_EQ(px(2, 1), 0x39CE);
@@ -260,13 +261,13 @@ TEST_F(Fonts, CoverageBlending) {
     // Full coverage stores the caller's colour with bit 15; partial
     // coverage blends over what is there and clears it.
     clear(31 << 10);
-    QMIO::draw_text(0, 0, 0, 0xFFFF, "A");
+    render::draw_text(surface(), fonts(), 0, 0, 0, 0xFFFF, "A");
     EXPECT_EQ(px(0, 0), 0xFFFF);
     EXPECT_EQ(px(1, 0), (31 << 10) | (14 << 5) | 14);
     // Runs over differing backgrounds decode each one afresh.
     clear(0);
     px(1, 0) = 0x7C00;
-    QMIO::draw_text(0, 0, 0, 0x03E0, "AA");
+    render::draw_text(surface(), fonts(), 0, 0, 0, 0x03E0, "AA");
     EXPECT_EQ(px(1, 0), (16 << 10) | (14 << 5));
     EXPECT_EQ(px(6, 0), 14 << 5);
 }
@@ -275,22 +276,22 @@ TEST_F(Fonts, PenMovesByWidthAndGap) {
     load_test_font();
     // A at 0 (width 3, gap 1), B at 4 (width 2); tab skipped with no move;
     // C only moves the pen; code 200 drawn like any other.
-    QMIO::draw_text(0, 0, 0, WHITE, "AB");
+    render::draw_text(surface(), fonts(), 0, 0, 0, WHITE, "AB");
     EXPECT_EQ(row(2, WHITE), "#.#.##..");
     clear(0);
-    QMIO::draw_text(0, 0, 0, WHITE, "A\tB");
+    render::draw_text(surface(), fonts(), 0, 0, 0, WHITE, "A\tB");
     EXPECT_EQ(row(2, WHITE), "#.#..##.");
     clear(0);
-    QMIO::draw_text(0, 0, 0, WHITE, "C\xC8");  // 5 + gap 3
+    render::draw_text(surface(), fonts(), 0, 0, 0, WHITE, "C\xC8");  // 5 + gap 3
     EXPECT_EQ(row(0, WHITE), "........");
     EXPECT_EQ(px(8 - 1, 0), 0);
     open(12, 4);
     load_test_font();
-    QMIO::draw_text(0, 0, 0, WHITE, "C\xC8");
+    render::draw_text(surface(), fonts(), 0, 0, 0, WHITE, "C\xC8");
     EXPECT_EQ(row(0, WHITE), "........#...");
     // A space is never drawn, even when its glyph has pixels.
     clear(0);
-    QMIO::draw_text(0, 0, 0, WHITE, "   ");
+    render::draw_text(surface(), fonts(), 0, 0, 0, WHITE, "   ");
     EXPECT_EQ(picture(WHITE), (std::vector<std::string>(4, "............")));
 }
 
@@ -323,7 +324,7 @@ TEST_F(Fonts, EdgesOfTheScreen) {
     for (const Case& c : cases) {
         open(8, 6);
         load_test_font();
-        ASSERT_EQ(QMIO::draw_text(static_cast<int16_t>(c.x), static_cast<int16_t>(c.y), 0, WHITE, "A"), 0);
+        ASSERT_EQ(render::draw_text(surface(), fonts(), static_cast<int16_t>(c.x), static_cast<int16_t>(c.y), 0, WHITE, "A"), 0);
         // Partial coverage shows as '?'.
         std::vector<std::string> expected(c.picture.begin(), c.picture.end());
         std::vector<std::string> actual = picture(WHITE);

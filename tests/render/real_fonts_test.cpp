@@ -13,14 +13,15 @@
 #include "support/png.h"
 #include "support/program.h"
 
-using frame::display;
 using render_test::Screen;
+using render_test::fonts;
+using render_test::surface;
 using testing_support::TempFolder;
 using testing_support::WorkingFolder;
 
 namespace {
 
-constexpr int SIZES[frame::FONT_SLOT_COUNT] = {10, 11, 14, 16, 18, 24, 28};
+constexpr int SIZES[render::FONT_SLOT_COUNT] = {10, 11, 14, 16, 18, 24, 28};
 // The accented letters of the texts, in code page 1252.
 constexpr const char* ACCENTED = "\xBF\xE0\xE1\xE3\xE4\xE5\xE6\xE7\xE8\xE9\xEA\xEC\xED\xF1\xF3\xF6\xF8\xFC";
 
@@ -43,17 +44,17 @@ protected:
         open(640, 480);
         WorkingFolder working(folder.path());
         FOLDER here;
-        for (int slot = 0; slot < frame::FONT_SLOT_COUNT; ++slot)
-            ASSERT_EQ(QMIO::load_font(&here, slot), 0) << FONT_FILE_NAMES[slot];
+        for (int slot = 0; slot < render::FONT_SLOT_COUNT; ++slot)
+            ASSERT_EQ(fonts().load(&here, slot), 0) << FONT_FILE_NAMES[slot];
     }
 
-    const FONT& font(int slot) { return *display.font_slots[slot]; }
+    const FONT& font(int slot) { return *fonts().font(slot); }
 
     TempFolder folder;
 };
 
 TEST_F(RealFonts, GlyphBoxesHoldTheirInkExactly) {
-    for (int slot = 0; slot < frame::FONT_SLOT_COUNT; ++slot) {
+    for (int slot = 0; slot < render::FONT_SLOT_COUNT; ++slot) {
         SCOPED_TRACE(FONT_FILE_NAMES[slot]);
         const FONT& f = font(slot);
         EXPECT_GE(f.cell_height, SIZES[slot]);
@@ -92,7 +93,7 @@ TEST_F(RealFonts, GlyphBoxesHoldTheirInkExactly) {
 
 TEST_F(RealFonts, AccentedLettersAreAllDistinct) {
     const std::string letters = std::string(ACCENTED) + "?aceinou";
-    for (int slot = 0; slot < frame::FONT_SLOT_COUNT; ++slot) {
+    for (int slot = 0; slot < render::FONT_SLOT_COUNT; ++slot) {
         const FONT& f = font(slot);
         for (size_t i = 0; i < letters.size(); ++i)
             for (size_t j = i + 1; j < letters.size(); ++j)
@@ -104,25 +105,27 @@ TEST_F(RealFonts, AccentedLettersAreAllDistinct) {
 }
 
 TEST_F(RealFonts, TextRuns) {
-    QMIO::draw_rect(0, 0, 639, 479, RECT_FILL, 0x0010, 0);
+    render::draw_rect(surface(), 0, 0, 639, 479, RECT_FILL, 0x0010, 0);
     const char* lines[] = {
         "Next >   Exit   Finish   Version 3.9.68 (ENG,ESP,FRA,ITA,NOR,POR,SVE,GER,DUT)",
         "\xBF" "Borrar los ficheros de partidas r\xE1pidas (recomendado)?",
         "\xE0\xE1\xE3\xE4\xE5\xE6\xE7 \xE8\xE9\xEA\xEC\xED\xF1\xF3\xF6\xF8\xFC  AVAWAY To Tj ff fi 0123456789",
     };
     int y = 2;
-    for (int slot = 0; slot < frame::FONT_SLOT_COUNT; ++slot) {
+    for (int slot = 0; slot < render::FONT_SLOT_COUNT; ++slot) {
         for (const char* line : lines) {
-            ASSERT_EQ(QMIO::draw_text(4, static_cast<int16_t>(y), slot, 0x7FE0, line), 0);
-            y += QMIO::font_height(slot);
+            ASSERT_EQ(render::draw_text(surface(), fonts(), 4, static_cast<int16_t>(y), slot, 0x7FE0, line), 0);
+            y += render::font_height(surface(), fonts(), slot);
         }
         y += 2;
     }
     // Text over a dithered gradient, and text crossing the right edge.
-    QMIO::draw_rect(300, 400, 639, 479, RECT_GRADIENT_TO_RIGHT, 0x001F, 0x7C00);
-    QMIO::draw_text(310, 410, 5, 0x7FFF, "Stadiora 01/02 \xC5\xC9\xD6");
-    QMIO::draw_text(560, 450, 2, 0x0000, "cut at the edge");
-    EXPECT_TRUE(testing_support::matches_golden("text_runs"));
+    render::draw_rect(surface(), 300, 400, 639, 479, RECT_GRADIENT_TO_RIGHT, 0x001F, 0x7C00);
+    render::draw_text(surface(), fonts(), 310, 410, 5, 0x7FFF, "Stadiora 01/02 \xC5\xC9\xD6");
+    render::draw_text(surface(), fonts(), 560, 450, 2, 0x0000, "cut at the edge");
+    const render::Surface& s = surface();
+    EXPECT_TRUE(testing_support::matches_golden("text_runs", s.back_buffer, s.screen_width, s.screen_height,
+                                                s.stride));
 }
 
 // Every glyph of every font in a 16 x 14 grid (codes 32-255), each on a grey
@@ -130,36 +133,36 @@ TEST_F(RealFonts, TextRuns) {
 TEST_F(RealFonts, WritesContactSheets) {
     const std::filesystem::path out = std::filesystem::path(UPDATER_BINARY_DIR) / "font-sheets";
     std::filesystem::create_directories(out);
-    for (int slot = 0; slot < frame::FONT_SLOT_COUNT; ++slot) {
+    for (int slot = 0; slot < render::FONT_SLOT_COUNT; ++slot) {
         const FONT& f = font(slot);
         int widest = 0;
         for (int code = 32; code <= 255; ++code) widest = std::max(widest, f.glyphs[code].glyph_width);
         const int box_w = widest + 6, box_h = f.cell_height + 6;
         const int width = std::max(16 * box_w + 8, 720);
         const int height = 14 * box_h + 4 * (f.cell_height + 2) + 12;
-        ASSERT_EQ(QMIO::allocate_back_buffer(static_cast<int16_t>(width), static_cast<int16_t>(height)), 0);
-        QMIO::draw_rect(0, 0, static_cast<int16_t>(width - 1), static_cast<int16_t>(height - 1), RECT_FILL, 0x7FFF, 0);
+        ASSERT_EQ(surface().allocate(static_cast<int16_t>(width), static_cast<int16_t>(height)), 0);
+        render::draw_rect(surface(), 0, 0, static_cast<int16_t>(width - 1), static_cast<int16_t>(height - 1), RECT_FILL, 0x7FFF, 0);
         for (int code = 32; code <= 255; ++code) {
             const int x = 4 + ((code - 32) % 16) * box_w, y = 4 + ((code - 32) / 16) * box_h;
             const GLYPH& g = f.glyphs[code];
             if (g.glyph_width > 0)
-                QMIO::draw_rect(static_cast<int16_t>(x), static_cast<int16_t>(y),
+                render::draw_rect(surface(), static_cast<int16_t>(x), static_cast<int16_t>(y),
                                 static_cast<int16_t>(x + g.glyph_width - 1),
                                 static_cast<int16_t>(y + f.cell_height - 1), RECT_FILL, 0x5EF7, 0);
             const char text[2] = {static_cast<char>(code), 0};
-            QMIO::draw_text(static_cast<int16_t>(x), static_cast<int16_t>(y), slot, 0x0000, text);
+            render::draw_text(surface(), fonts(), static_cast<int16_t>(x), static_cast<int16_t>(y), slot, 0x0000, text);
         }
         int y = 14 * box_h + 8;
         for (const char* line : {"The quick brown fox jumps over the lazy dog. 0123456789",
                                  "\xBF\xE0\xE1\xE3\xE4\xE5\xE6\xE7\xE8\xE9\xEA\xEC\xED\xF1\xF3\xF6\xF8\xFC "
                                  "\xC0\xC9\xD6\xC5 Version 3.9.68",
                                  "\xBF" "Borrar los ficheros de partidas r\xE1pidas (recomendado)?"}) {
-            QMIO::draw_text(4, static_cast<int16_t>(y), slot, 0x0000, line);
+            render::draw_text(surface(), fonts(), 4, static_cast<int16_t>(y), slot, 0x0000, line);
             y += f.cell_height + 2;
         }
         const std::string name = std::filesystem::path(FONT_FILE_NAMES[slot]).stem().string() + ".png";
         EXPECT_TRUE(testing_support::write_png(
-            out / name, testing_support::image_from_555(display.back_buffer, width, height, display.stride)));
+            out / name, testing_support::image_from_555(surface().back_buffer, width, height, surface().stride)));
     }
 }
 

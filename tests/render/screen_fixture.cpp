@@ -1,13 +1,10 @@
 #include "screen_fixture.h"
 
-#include <cstdlib>
 #include <fstream>
 
 #include "render/datafile.h"
 #include "render/folder.h"
 #include "support/program.h"
-
-using frame::display;
 
 namespace render_test {
 
@@ -30,54 +27,62 @@ bool datafile_reads(const std::filesystem::path& folder) {
 
 void Screen::TearDown() { release(); }
 
+render::Surface& surface() {
+    static render::Surface the_surface;
+    return the_surface;
+}
+
+render::FontSet& fonts() {
+    static render::FontSet the_fonts;
+    return the_fonts;
+}
+
 void Screen::release() {
-    if (display.font_slots != nullptr) {
-        for (int slot = 0; slot < frame::FONT_SLOT_COUNT; ++slot) QMIO::free_font(slot);
-        std::free(display.font_slots);
-    }
-    std::free(display.back_buffer);
-    frame::reset_state();
+    fonts().close();
+    surface().reset();
 }
 
 void Screen::open(int width, int height) {
     release();
-    ASSERT_EQ(QMIO::allocate_back_buffer(static_cast<int16_t>(width), static_cast<int16_t>(height)), 0);
-    display.opening = false;
-    display.font_slots = static_cast<FONT**>(std::calloc(frame::FONT_SLOT_COUNT, sizeof(FONT*)));
+    ASSERT_EQ(surface().allocate(static_cast<int16_t>(width), static_cast<int16_t>(height)), 0);
+    surface().opening = false;
+    ASSERT_TRUE(fonts().open_table());
     forget_dirty();
 }
 
 uint16_t& Screen::px(int x, int y) {
-    return *reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(display.back_buffer) +
-                                        static_cast<ptrdiff_t>(y) * display.stride + 2 * x);
+    return *surface().pixel_at(x, y);
 }
 
 void Screen::clear(uint16_t colour) {
-    for (int y = 0; y < display.screen_height; ++y)
-        for (int x = 0; x < display.screen_width; ++x) px(x, y) = colour;
+    for (int y = 0; y < surface().screen_height; ++y)
+        for (int x = 0; x < surface().screen_width; ++x) px(x, y) = colour;
 }
 
-void Screen::forget_dirty() { display.dirty_x0 = display.dirty_x1 = display.dirty_y0 = display.dirty_y1 = -1; }
+void Screen::forget_dirty() { surface().forget_dirty(); }
 
-Dirty Screen::dirty() const { return {display.dirty_x0, display.dirty_y0, display.dirty_x1, display.dirty_y1}; }
+Dirty Screen::dirty() const {
+    const render::Surface& s = surface();
+    return {s.dirty_x0, s.dirty_y0, s.dirty_x1, s.dirty_y1};
+}
 
 std::string Screen::row(int y, uint16_t ink, uint16_t background) {
     std::string text;
-    for (int x = 0; x < display.screen_width; ++x)
+    for (int x = 0; x < surface().screen_width; ++x)
         text += px(x, y) == ink ? '#' : px(x, y) == background ? '.' : '?';
     return text;
 }
 
 std::vector<std::string> Screen::picture(uint16_t ink, uint16_t background) {
     std::vector<std::string> rows;
-    for (int y = 0; y < display.screen_height; ++y) rows.push_back(row(y, ink, background));
+    for (int y = 0; y < surface().screen_height; ++y) rows.push_back(row(y, ink, background));
     return rows;
 }
 
 std::vector<uint16_t> Screen::pixels() {
     std::vector<uint16_t> all;
-    for (int y = 0; y < display.screen_height; ++y)
-        for (int x = 0; x < display.screen_width; ++x) all.push_back(px(x, y));
+    for (int y = 0; y < surface().screen_height; ++y)
+        for (int x = 0; x < surface().screen_width; ++x) all.push_back(px(x, y));
     return all;
 }
 

@@ -9,10 +9,17 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/frame_state.h"
-#include "frame/qmio.h"
+#include "render/draw.h"
+#include "render/font.h"
+#include "render/status.h"
+#include "render/surface.h"
 
 namespace render_test {
+
+// The surface and font set the tests draw with; the Screen fixture makes
+// and releases them.
+render::Surface& surface();
+render::FontSet& fonts();
 
 struct Dirty {
     int x0, y0, x1, y1;
@@ -27,7 +34,7 @@ void write_file(const std::filesystem::path& file, const std::vector<uint8_t>& b
 class Screen : public ::testing::Test {
 protected:
     void TearDown() override;
-    // Frees the fonts, the slot table and the buffer, and resets the state.
+    // Frees the fonts, the slot table and the buffer.
     void release();
 
     // Opens a width x height buffer (black) with an empty dirty rectangle.

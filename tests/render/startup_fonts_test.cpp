@@ -29,9 +29,10 @@ TEST(StartUpFonts, AllSevenLoad) {
     TestProgram program;
     program.start();
     EXPECT_FALSE(showed_graphics_error(program));
-    ASSERT_NE(frame::display.font_slots, nullptr);
-    for (int slot = 0; slot < frame::FONT_SLOT_COUNT; ++slot)
-        EXPECT_NE(frame::display.font_slots[slot], nullptr) << FONT_FILE_NAMES[slot];
+    const render::FontSet& fonts = frame::context().fonts;
+    ASSERT_TRUE(fonts.has_table());
+    for (int slot = 0; slot < render::FONT_SLOT_COUNT; ++slot)
+        EXPECT_NE(fonts.font(slot), nullptr) << FONT_FILE_NAMES[slot];
     EXPECT_EQ(program.finish(), 0);
 }
 

@@ -92,7 +92,7 @@ RgbImage difference(const RgbImage& expected, const RgbImage& actual, int& count
 }
 
 ::testing::AssertionResult matches_golden(const std::string& name) {
-    const frame::DisplayState& d = frame::display;
+    const render::Surface& d = frame::context().surface;
     if (d.back_buffer == nullptr) return ::testing::AssertionFailure() << name << ": no back buffer";
     return matches_golden(name, d.back_buffer, d.screen_width, d.screen_height, d.stride);
 }
