@@ -15,14 +15,17 @@ namespace platform {
 
 namespace {
 
-// More than the program ever has open at once (one target copy, perhaps one
-// more whose move waits, the registry file).
+// More than the program ever has pending at once (the copy of one target,
+// perhaps one more whose move waits for the next frame).
 constexpr int SLOTS = 8;
 
 enum SlotState : int { FREE, FILLING, LIVE };
 
 struct Slot {
     std::atomic<int> state{FREE};
+    // A child forked from the program (SDL shows its message boxes from
+    // one) that loses the display must leave its parent's files alone.
+    pid_t owner = 0;
     char path[PATH_MAX];
 };
 
@@ -38,6 +41,7 @@ int pending_registry_add(const char* path) {
     for (int i = 0; i < SLOTS; ++i) {
         int expected = FREE;
         if (!slots[i].state.compare_exchange_strong(expected, FILLING)) continue;
+        slots[i].owner = getpid();
         std::memcpy(slots[i].path, path, length + 1);
         slots[i].state.store(LIVE, std::memory_order_release);
         return i;
@@ -55,10 +59,11 @@ void pending_registry_remove(int slot) {
 }  // namespace posix
 
 void pending_files_drop_all() {
+    const pid_t self = getpid();
     for (Slot& slot : slots) {
         int expected = LIVE;
         if (!slot.state.compare_exchange_strong(expected, FILLING, std::memory_order_acquire)) continue;
-        unlink(slot.path);
+        if (slot.owner == self) unlink(slot.path);
         slot.state.store(FREE, std::memory_order_release);
     }
 }
