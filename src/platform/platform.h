@@ -166,6 +166,9 @@ PendingFile* pending_file_create(const char* target_path);
 void* pending_file_stream(PendingFile* file);  // the stdio stream (std::FILE*) to write
 bool pending_file_commit(PendingFile* file, bool durable);
 void pending_file_discard(PendingFile* file);
+// Drops every pending file not yet committed: the process is about to end
+// without its normal shut-down (display or session lost).
+void pending_files_drop_all();
 
 // ---------------------------------------------------------------- registry
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/posix/pending_registry.h"
 
 namespace platform {
 
@@ -20,6 +21,8 @@ struct PendingFile {
     std::FILE* stream = nullptr;
     std::string target;
     std::string temporary;  // empty while the file has no name
+    int registry_slot = -1;  // where a sudden end finds the temporary name
+    ~PendingFile() { posix::pending_registry_remove(registry_slot); }
 };
 
 namespace {
@@ -82,6 +85,7 @@ PendingFile* pending_file_create(const char* target_path) {
     if (fd < 0) {
         // No unnamed files here: fall back to a hidden name beside the target.
         file->temporary = temporary_name(file->target);
+        file->registry_slot = posix::pending_registry_add(file->temporary.c_str());
         fd = open(file->temporary.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0666);
         if (fd < 0) {
             delete file;
@@ -107,6 +111,7 @@ bool pending_file_commit(PendingFile* file, bool durable) {
         // Give the unnamed file a name beside the target, then move it over
         // at once: the name exists only between these two calls.
         file->temporary = temporary_name(file->target);
+        file->registry_slot = posix::pending_registry_add(file->temporary.c_str());
         unlink(file->temporary.c_str());
         char proc_path[64];
         std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fileno(file->stream));

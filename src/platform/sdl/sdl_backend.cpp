@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "platform/posix/open_document.h"
 #include "platform/sdl/cp1252.h"
+#include "platform/sdl/display_loss.h"
 #include "platform/sdl/keys.h"
 #include "platform/sdl/x11_pointer.h"
 #include "platform/sdl/x11_wait.h"
@@ -161,7 +162,11 @@ bool SdlBackend::start_video() {
     // offscreen driver, where the window would exist but nobody could see it
     // or close it. SDL_VIDEODRIVER in the environment still wins.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+    // Set before SDL opens its connections and again after, in case SDL
+    // put a handler of its own in place meanwhile.
+    end_on_display_loss();
     d.video_ok = SDL_Init(SDL_INIT_VIDEO) == 0;
+    end_on_display_loss();
     return d.video_ok;
 }
 
