@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/ascii_case.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -19,15 +20,7 @@ bool ends_with_extension(const char* name, const char* extension) {
     const size_t extension_length = std::strlen(extension);
     if (name_length < extension_length + 1) return false;
     const char* tail = name + name_length - extension_length;
-    if (tail[-1] != '.') return false;
-    for (size_t i = 0; i < extension_length; ++i) {
-        char a = tail[i];
-        char b = extension[i];
-        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-        if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
-        if (a != b) return false;
-    }
-    return true;
+    return tail[-1] == '.' && same_ascii_text(tail, extension);
 }
 
 // A move to another file system is a copy into a new file (refused when the
