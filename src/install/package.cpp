@@ -111,7 +111,7 @@ bool extract_file(int index, const char* target_path, bool& source_problem) {
 std::FILE* open_package_image(const INSTALL_TABLE& table, int index, int64_t& image_size) {
     // An index the table does not have names no image in the package.
     if (!usable(table) || index < 0 || index >= table.count) return nullptr;
-    std::FILE* package = std::fopen(PACKAGE_NAME, "rb");
+    auto* package = static_cast<std::FILE*>(platform::open_plain_file(PACKAGE_NAME));
     if (package == nullptr) return nullptr;
     unsigned char header[PACKAGE_HEADER_SIZE];
     const size_t size = header_size(table);
@@ -182,7 +182,7 @@ bool extract_file(const INSTALL_TABLE& table, int index, const char* target_path
 
 bool package_is_complete(const INSTALL_TABLE& table) {
     if (!usable(table)) return false;
-    std::FILE* package = std::fopen(PACKAGE_NAME, "rb");
+    auto* package = static_cast<std::FILE*>(platform::open_plain_file(PACKAGE_NAME));
     if (package == nullptr) return false;
     unsigned char header[PACKAGE_HEADER_SIZE];
     const size_t size = header_size(table);

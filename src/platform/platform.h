@@ -142,9 +142,14 @@ constexpr char PATH_SEPARATOR = '/';
 bool working_folder(char* out, size_t capacity);
 // Creates one folder; false when it could not be made (it may exist).
 bool make_folder(const char* path);
-// Adds the owner's write permission, leaving the other bits alone.
+// Adds the owner's write permission, leaving the other bits alone. A
+// symbolic link is never followed: for a link nothing changes (false).
 bool make_writable(const char* path);
 bool remove_file(const char* path);
+// Opens a plain file for reading, as fopen(path, "rb") does, but never
+// waits (a FIFO or a device could block for ever) and refuses anything that
+// is not a plain file. The stdio stream (std::FILE*), or null.
+void* open_plain_file(const char* path);
 // Moves from onto to; fails when to already exists.
 bool move_no_replace(const char* from, const char* to);
 // Flushes a written file's data to the disk (file descriptor of a stdio stream).

@@ -23,6 +23,32 @@ bool ends_with_extension(const char* name, const char* extension) {
     return tail[-1] == '.' && same_ascii_text(tail, extension);
 }
 
+// Opens a plain file for reading without ever waiting: a FIFO would block
+// the open until a writer comes. -1 when it cannot be opened or is no plain
+// file.
+int open_plain_descriptor(const char* path) {
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat info;
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool write_all(int fd, const char* data, size_t length) {
+    for (size_t done = 0; done < length;) {
+        const ssize_t put = write(fd, data + done, length - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        done += static_cast<size_t>(put);
+    }
+    return true;
+}
+
 // A move to another file system is a copy into a new file (refused when the
 // name exists), made durable, then the removal of the original.
 bool move_across_file_systems(const char* from, const char* to) {
@@ -48,12 +74,7 @@ bool move_across_file_systems(const char* from, const char* to) {
             ok = false;
             break;
         }
-        for (ssize_t done = 0; ok && done < got;) {
-            const ssize_t put = write(target, buffer + done, static_cast<size_t>(got - done));
-            if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) ok = false;
-            else done += put;
-        }
+        ok = write_all(target, buffer, static_cast<size_t>(got));
         if (!ok) break;
     }
     ok = ok && fsync(target) == 0;
@@ -80,12 +101,24 @@ bool working_folder(char* out, size_t capacity) {
 bool make_folder(const char* path) { return mkdir(path, 0777) == 0; }
 
 bool make_writable(const char* path) {
+    // A link is never followed: the file it names may lie anywhere, and
+    // only the link itself gets replaced. AT_SYMLINK_NOFOLLOW also refuses a
+    // link swapped in after the lstat.
     struct stat info;
-    if (stat(path, &info) != 0) return false;
-    return chmod(path, (info.st_mode & 07777) | S_IWUSR) == 0;
+    if (lstat(path, &info) != 0 || S_ISLNK(info.st_mode)) return false;
+    if ((info.st_mode & S_IWUSR) != 0) return true;
+    return fchmodat(AT_FDCWD, path, (info.st_mode & 07777) | S_IWUSR, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool remove_file(const char* path) { return unlink(path) == 0; }
+
+void* open_plain_file(const char* path) {
+    const int fd = open_plain_descriptor(path);
+    if (fd < 0) return nullptr;
+    std::FILE* stream = fdopen(fd, "rb");
+    if (stream == nullptr) close(fd);
+    return stream;
+}
 
 bool move_no_replace(const char* from, const char* to) {
 #ifdef RENAME_NOREPLACE
