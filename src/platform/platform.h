@@ -150,6 +150,12 @@ bool remove_file(const char* path);
 // waits (a FIFO or a device could block for ever) and refuses anything that
 // is not a plain file. The stdio stream (std::FILE*), or null.
 void* open_plain_file(const char* path);
+// Appends every byte of the plain file source_path to the stdio stream
+// (std::FILE*, open for writing) behind what was written to it so far,
+// holding at most a fixed amount of it in memory whatever its size. The
+// number of bytes appended, or -1 when the source cannot be opened or is no
+// plain file, or a read or write fails (the stream may then hold part of it).
+int64_t append_file(void* stdio_file, const char* source_path);
 // Moves from onto to; fails when to already exists.
 bool move_no_replace(const char* from, const char* to);
 // Flushes a written file's data to the disk (file descriptor of a stdio stream).

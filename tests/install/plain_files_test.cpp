@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/platform.h"
@@ -64,6 +65,48 @@ TEST(OpenPlainFile, ReadsPlainFilesAndRefusesEverythingElseAtOnce) {
     stream = static_cast<std::FILE*>(platform::open_plain_file(link.c_str()));
     ASSERT_NE(stream, nullptr);
     std::fclose(stream);
+}
+
+// Appending a file to a stream, through the system's own copy or, where it
+// refuses (here: a stream in append mode), through a buffer.
+TEST(AppendFile, AppendsTheWholeFileBehindWhatTheStreamHolds) {
+    testing_support::TempFolder folder;
+    std::string big(300001, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 251);
+    std::ofstream(folder / "big.bin", std::ios::binary) << big;
+    std::ofstream(folder / "empty.bin", std::ios::binary);
+    for (const char* mode : {"wb", "ab"}) {
+        SCOPED_TRACE(mode);
+        const fs::path out_path = folder / "out.bin";
+        fs::remove(out_path);
+        std::FILE* out = std::fopen(out_path.c_str(), mode);
+        ASSERT_NE(out, nullptr);
+        std::fputs("head", out);  // still in the stream's buffer
+        EXPECT_EQ(platform::append_file(out, (folder / "big.bin").c_str()), 300001);
+        EXPECT_EQ(platform::append_file(out, (folder / "empty.bin").c_str()), 0);
+        EXPECT_EQ(platform::append_file(out, (folder / "missing.bin").c_str()), -1);
+        std::fputs("tail", out);
+        EXPECT_EQ(std::ftell(out), 300009);
+        EXPECT_EQ(platform::append_file(out, (folder / "big.bin").c_str()), 300001);
+        ASSERT_EQ(std::fclose(out), 0);
+        std::ifstream in(out_path, std::ios::binary);
+        const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(content == "head" + big + "tail" + big) << content.size();
+    }
+}
+
+TEST(AppendFile, RefusesWhatIsNoPlainFileAtOnce) {
+    testing_support::TempFolder folder;
+    const fs::path fifo = folder / "fifo.bin";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    std::FILE* out = std::fopen((folder / "out.bin").c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    for (const fs::path& path : {fifo, folder.path()}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(platform::append_file(out, path.c_str()), -1);
+    }
+    std::fclose(out);
+    EXPECT_EQ(fs::file_size(folder / "out.bin"), 0u);
 }
 
 }  // namespace

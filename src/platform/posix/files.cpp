@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "platform/ascii_case.h"
 #include "platform/platform.h"
@@ -118,6 +120,55 @@ void* open_plain_file(const char* path) {
     std::FILE* stream = fdopen(fd, "rb");
     if (stream == nullptr) close(fd);
     return stream;
+}
+
+int64_t append_file(void* stdio_file, const char* source_path) {
+    auto* out = static_cast<std::FILE*>(stdio_file);
+    if (out == nullptr || std::fflush(out) != 0) return -1;
+    const int source = open_plain_descriptor(source_path);
+    if (source < 0) return -1;
+    const int target = fileno(out);
+    int64_t copied = 0;
+    bool failed = false;
+    // The kernel copies between the files itself (or shares the blocks
+    // where the file system can); where it cannot, a fixed buffer does.
+    bool in_kernel = true;
+    while (in_kernel) {
+        const ssize_t n = copy_file_range(source, nullptr, target, nullptr, size_t{1} << 30, 0);
+        if (n > 0) {
+            copied += n;
+        } else if (n == 0) {
+            break;
+        } else if (errno == EINTR) {
+            continue;
+        } else if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+                   errno == EBADF || errno == EPERM || errno == ETXTBSY) {
+            in_kernel = false;
+        } else {
+            failed = true;
+            break;
+        }
+    }
+    if (!failed && !in_kernel) {
+        constexpr size_t BUFFER_SIZE = 128 * 1024;
+        std::unique_ptr<char[]> buffer(new (std::nothrow) char[BUFFER_SIZE]);
+        failed = buffer == nullptr;
+        while (!failed) {
+            const ssize_t got = read(source, buffer.get(), BUFFER_SIZE);
+            if (got == 0) break;
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                failed = true;
+                break;
+            }
+            failed = !write_all(target, buffer.get(), static_cast<size_t>(got));
+            if (!failed) copied += got;
+        }
+    }
+    close(source);
+    // The stream learns where its file now ends.
+    std::fseek(out, 0, SEEK_END);
+    return failed ? -1 : copied;
 }
 
 bool move_no_replace(const char* from, const char* to) {
