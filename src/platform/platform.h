@@ -126,7 +126,8 @@ public:
 };
 
 // Chooses the backend by name ("sdl", "headless") and makes it current.
-// False when no backend of that name is built in.
+// False when no backend of that name is built in or it cannot start; either
+// is said on standard error.
 bool select_backend(const char* name);
 Backend& backend();
 // Installs a backend object directly (tests); null restores none.
