@@ -137,14 +137,19 @@ TEST_F(Registry, StoringAValueKeepsEveryOtherLineAsItWas) {
         {"CRLF line ends", "Version=1\r\nLocation=/games/st\r\n", "Version=2\r\nLocation=/games/st\r\n"},
         {"CRLF, a new value", "Location=/games/st\r\n", "Location=/games/st\r\nVersion=2\r\n"},
         {"last line without an end", "Location=/games/st", "Location=/games/st\nVersion=2\n"},
+        {"last line without an end, its value ending in CR", "Location=/games/st\r",
+         "Location=/games/st\r\r\nVersion=2\n"},
         {"mixed ends", "Version=1\nA=b\r\n", "Version=2\nA=b\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::create_directories(key_file.parent_path());
         std::ofstream(key_file, std::ios::binary) << c.before;
+        const std::string location = read("Location");
         ASSERT_TRUE(platform::registry_write(KEY, "Version", "2"));
         EXPECT_EQ(read_file(key_file), c.after);
+        EXPECT_EQ(read("Location"), location);
+        EXPECT_EQ(read("Version"), "2");
     }
 }
 

@@ -292,9 +292,11 @@ bool registry_write(const char* key_path, const char* value_name, const char* te
     }
     if (!replaced) {
         // A new line ends as the file's first line does; a last line
-        // without an end gets one first.
+        // without an end gets one first, one that keeps a carriage return
+        // it ends in as part of its value.
         stored.end = lines.empty() || lines.front().end.empty() ? "\n" : lines.front().end;
-        if (!lines.empty() && lines.back().end.empty()) lines.back().end = stored.end;
+        if (!lines.empty() && lines.back().end.empty())
+            lines.back().end = !lines.back().text.empty() && lines.back().text.back() == '\r' ? "\r\n" : stored.end;
         lines.push_back(stored);
     }
     return store_lines(file, lines);
