@@ -6,8 +6,9 @@
 // (cat time / pack time, so at least 1.00 means the packer keeps up with
 // cat) and the peak resident memory of the packing process.
 //
-//   bench_package [--repetitions N] [--with-1g]
+//   bench_package [--repetitions N] [--with-1g] [--updater PATH]
 //
+// --updater measures another build of the program (this build's by default).
 // Sizes: 46 x 1 byte, 32 MB and 256 MB; 1 GB with --with-1g. The files go to
 // the temporary folder (TMPDIR, else /tmp): up to three times the total.
 #include <fcntl.h>
@@ -173,17 +174,19 @@ Row measure(const std::string& label, uint64_t total, int repetitions, const fs:
 int main(int argc, char** argv) {
     int repetitions = 5;
     bool with_1g = false;
+    fs::path updater = fs::path(UPDATER_DIST_DIR) / "updater";
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--with-1g") == 0) {
             with_1g = true;
+        } else if (std::strcmp(argv[i], "--updater") == 0 && i + 1 < argc) {
+            updater = fs::absolute(argv[++i]);
         } else if (std::strcmp(argv[i], "--repetitions") == 0 && i + 1 < argc) {
             repetitions = std::max(1, std::atoi(argv[++i]));
         } else {
-            std::fprintf(stderr, "usage: %s [--repetitions N] [--with-1g]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--repetitions N] [--with-1g] [--updater PATH]\n", argv[0]);
             return 2;
         }
     }
-    const fs::path updater = fs::path(UPDATER_DIST_DIR) / "updater";
     struct Size {
         const char* label;
         uint64_t total;
@@ -192,7 +195,8 @@ int main(int argc, char** argv) {
                                {"256 MB", uint64_t{256} << 20}};
     if (with_1g) sizes.push_back({"1 GB", uint64_t{1} << 30});
 
-    std::printf("updater -pack + sync against cat + sync, %d repetitions, interleaved\n", repetitions);
+    std::printf("%s -pack + sync against cat + sync, %d repetitions, interleaved\n", updater.c_str(),
+                repetitions);
     std::printf("%-9s %11s %11s %11s %11s %8s %10s %10s\n", "total", "pack min", "pack med", "cat min",
                 "cat med", "cat/pack", "pack peak", "cat peak");
     for (const Size& size : sizes) {
