@@ -1,187 +1,213 @@
-// Packing and extracting 46 files of about 256 MB in all, against the plain
-// copies a user would make instead: `cat` of the files into one file for
-// packing, `cp` of each file for extracting. Both references are the same
-// read/write loop those tools run (128 KiB at a time), done in-process.
-// At the end the throughput ratios are printed; the goal is 0.8 or more.
-// The files go to the temporary folder (TMPDIR, else /tmp).
-#include <benchmark/benchmark.h>
+// `updater -pack` against `cat` of the same 46 files into one file, each run
+// as its own process and followed by `sync`, as a user would time them. The
+// two alternate, repetition by repetition, so a busy machine slows both
+// alike; each repetition starts with the outputs removed and the disk idle.
+// Printed per total size: min and median of each, the ratio of the medians
+// (cat time / pack time, so at least 1.00 means the packer keeps up with
+// cat) and the peak resident memory of the packing process.
+//
+//   bench_package [--repetitions N] [--with-1g] [--updater PATH]
+//
+// --updater measures another build of the program (this build's by default).
+// Sizes: 46 x 1 byte, 32 MB and 256 MB; 1 GB with --with-1g. The files go to
+// the temporary folder (TMPDIR, else /tmp): up to three times the total.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "install/file_table.h"
-#include "install/package.h"
-#include "platform/platform.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint64_t TOTAL_BYTES = uint64_t{256} << 20;
-constexpr size_t REFERENCE_BUFFER = 128 * 1024;
-
-struct Setup {
-    fs::path folder;
-    fs::path previous;
-    uint64_t total = 0;
+struct Outcome {
+    double seconds = 0;
+    long peak_kib = 0;
 };
-Setup setup;
 
-void make_files() {
-    std::random_device random;
-    setup.folder = fs::temp_directory_path() / ("updater-bench-" + std::to_string(random()));
-    fs::create_directories(setup.folder / "extract");
-    fs::create_directories(setup.folder / "cp");
-    setup.previous = fs::current_path();
-    fs::current_path(setup.folder);
+// Runs argv in folder, its standard output into stdout_path when given (no
+// shell in between), the program on its headless backend when headless is
+// set; exits the benchmark when it fails. The child's wall-clock time and
+// peak resident memory.
+Outcome run(const std::vector<std::string>& argv, const fs::path& folder, const char* stdout_path = nullptr,
+            bool headless = false) {
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child < 0) std::abort();
+    if (child == 0) {
+        if (chdir(folder.c_str()) != 0) _exit(126);
+        if (stdout_path != nullptr) {
+            const int fd = open(stdout_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (fd < 0 || dup2(fd, 1) < 0) _exit(126);
+        }
+        if (headless) {
+            // No display needed; the "Setup" box would go to standard error.
+            setenv("UPDATER_BACKEND", "headless", 1);
+            const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+            if (null < 0 || dup2(null, 2) < 0) _exit(126);
+        }
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child) std::abort();
+    const auto end = std::chrono::steady_clock::now();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s failed (status %d)\n", argv[0].c_str(), status);
+        std::exit(1);
+    }
+    return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss};
+}
 
-    // Uneven sizes, as real game files are.
+double seconds_with_sync(const Outcome& command, const fs::path& folder) {
+    return command.seconds + run({"sync"}, folder).seconds;
+}
+
+// The 46 source files, uneven sizes as real game files are, total bytes in all.
+std::vector<std::string> make_sources(const fs::path& folder, uint64_t total) {
+    std::vector<std::string> names;
     uint64_t weights[INSTALL_FILE_COUNT];
     uint64_t weight_sum = 0;
     for (int i = 0; i < INSTALL_FILE_COUNT; ++i) weight_sum += weights[i] = 1 + (i * 37) % 11;
-    std::vector<uint64_t> words;
+    uint64_t written = 0;
     uint64_t state = 0x9E3779B97F4A7C15u;
+    std::vector<uint64_t> words(1 << 17);
     for (int i = 0; i < INSTALL_FILE_COUNT; ++i) {
-        const uint64_t size = i + 1 < INSTALL_FILE_COUNT ? TOTAL_BYTES * weights[i] / weight_sum
-                                                         : TOTAL_BYTES - setup.total;
-        words.resize(size / 8 + 1);
-        for (uint64_t& word : words) word = state = state * 6364136223846793005u + 1442695040888963407u;
-        std::FILE* file = std::fopen(INSTALL_FILES[i].file_name, "wb");
-        if (file == nullptr || std::fwrite(words.data(), 1, size, file) != size) std::abort();
+        uint64_t size = total == INSTALL_FILE_COUNT ? 1 : total * weights[i] / weight_sum;
+        if (i + 1 == INSTALL_FILE_COUNT) size = total - written;
+        names.push_back(INSTALL_FILES[i].file_name);
+        std::FILE* file = std::fopen((folder / names.back()).c_str(), "wb");
+        if (file == nullptr) std::abort();
+        for (uint64_t left = size; left > 0;) {
+            for (uint64_t& word : words) word = state = state * 6364136223846793005u + 1442695040888963407u;
+            const size_t chunk = static_cast<size_t>(std::min<uint64_t>(left, words.size() * 8));
+            if (std::fwrite(words.data(), 1, chunk, file) != chunk) std::abort();
+            left -= chunk;
+        }
         std::fclose(file);
-        setup.total += size;
+        written += size;
     }
+    return names;
 }
 
-void remove_files() {
-    fs::current_path(setup.previous);
-    std::error_code ignored;
-    fs::remove_all(setup.folder, ignored);
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-bool copy_stream(std::FILE* from, std::FILE* to, std::vector<char>& buffer) {
-    for (;;) {
-        const size_t got = std::fread(buffer.data(), 1, buffer.size(), from);
-        if (got > 0 && std::fwrite(buffer.data(), 1, got, to) != got) return false;
-        if (got < buffer.size()) return std::ferror(from) == 0;
-    }
-}
-
-void BM_Pack(benchmark::State& state) {
-    for (auto _ : state)
-        if (!pack_update_package()) state.SkipWithError("packing failed");
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * setup.total));
-}
-
-void BM_CatReference(benchmark::State& state) {
-    std::vector<char> buffer(REFERENCE_BUFFER);
-    for (auto _ : state) {
-        std::FILE* out = std::fopen("cat.out", "wb");
-        bool ok = out != nullptr;
-        for (int i = 0; ok && i < INSTALL_FILE_COUNT; ++i) {
-            std::FILE* in = std::fopen(INSTALL_FILES[i].file_name, "rb");
-            ok = in != nullptr && copy_stream(in, out, buffer);
-            if (in != nullptr) std::fclose(in);
-        }
-        if (out != nullptr) ok = std::fclose(out) == 0 && ok;
-        if (!ok) state.SkipWithError("cat failed");
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * setup.total));
-}
-
-
-void BM_ExtractAll(benchmark::State& state) {
-    for (auto _ : state) {
-        for (int i = 0; i < INSTALL_FILE_COUNT; ++i) {
-            const std::string target = std::string("extract/") + INSTALL_FILES[i].file_name;
-            bool source_problem = false;
-            if (!extract_file(i, target.c_str(), source_problem))
-                state.SkipWithError("extraction failed");
-        }
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * setup.total));
-}
-
-void BM_CpReference(benchmark::State& state) {
-    std::vector<char> buffer(REFERENCE_BUFFER);
-    for (auto _ : state) {
-        for (int i = 0; i < INSTALL_FILE_COUNT; ++i) {
-            const std::string target = std::string("cp/") + INSTALL_FILES[i].file_name;
-            std::FILE* in = std::fopen(INSTALL_FILES[i].file_name, "rb");
-            std::FILE* out = std::fopen(target.c_str(), "wb");
-            bool ok = in != nullptr && out != nullptr && copy_stream(in, out, buffer);
-            if (in != nullptr) std::fclose(in);
-            if (out != nullptr) ok = std::fclose(out) == 0 && ok;
-            if (!ok) state.SkipWithError("cp failed");
-        }
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * setup.total));
-}
-
-// Repetitions run interleaved in random order (see main), so a busy machine
-// slows the measured code and its reference alike; the ratios use the best
-// repetition of each.
-BENCHMARK(BM_Pack)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.5)->Repetitions(5);
-BENCHMARK(BM_CatReference)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.5)->Repetitions(5);
-BENCHMARK(BM_ExtractAll)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.5)->Repetitions(5);
-BENCHMARK(BM_CpReference)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.5)->Repetitions(5);
-
-// Keeps the best time per iteration of every benchmark for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> best_seconds;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
-                continue;
-            const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
-            double& best = best_seconds.try_emplace(run.run_name.function_name, seconds).first->second;
-            if (seconds < best) best = seconds;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void print_ratio(const char* what, const char* measured, const char* reference) {
-        const auto a = best_seconds.find(measured);
-        const auto b = best_seconds.find(reference);
-        if (a == best_seconds.end() || b == best_seconds.end()) return;
-        const double mb = static_cast<double>(setup.total) / 1e6;
-        std::printf("%-16s %8.0f MB/s vs %8.0f MB/s reference: %.2fx (goal 0.80x)\n", what,
-                    mb / a->second, mb / b->second, b->second / a->second);
-    }
+struct Row {
+    std::string size;
+    double pack_min, pack_median, cat_min, cat_median;
+    long pack_peak_kib, cat_peak_kib;
 };
+
+Row measure(const std::string& label, uint64_t total, int repetitions, const fs::path& updater) {
+    std::random_device random;
+    const fs::path folder = fs::temp_directory_path() / ("updater-bench-pack-" + std::to_string(random()));
+    fs::create_directories(folder);
+    for (const auto& font : fs::directory_iterator(UPDATER_DIST_DIR))
+        if (font.path().extension() == ".fnt") fs::copy_file(font.path(), folder / font.path().filename());
+    std::vector<std::string> cat = {"cat"};
+    for (const std::string& name : make_sources(folder, total)) cat.push_back(name);
+    const std::vector<std::string> pack = {updater.string(), "-pack"};
+
+    // One untimed round of each, so both start from a warm cache.
+    run(pack, folder, nullptr, true);
+    run(cat, folder, "cat.out");
+    if (fs::file_size(folder / "update.dat") != PACKAGE_HEADER_SIZE + total ||
+        fs::file_size(folder / "cat.out") != total) {
+        std::fprintf(stderr, "wrong output size\n");
+        std::exit(1);
+    }
+    std::vector<double> pack_seconds;
+    std::vector<double> cat_seconds;
+    long pack_peak = 0;
+    long cat_peak = 0;
+    for (int r = 0; r < repetitions; ++r) {
+        for (int which = 0; which < 2; ++which) {
+            // Alternate which goes first.
+            const bool packing = (which + r) % 2 == 0;
+            fs::remove(folder / "update.dat");
+            fs::remove(folder / "cat.out");
+            run({"sync"}, folder);
+            if (packing) {
+                const Outcome outcome = run(pack, folder, nullptr, true);
+                pack_seconds.push_back(seconds_with_sync(outcome, folder));
+                pack_peak = std::max(pack_peak, outcome.peak_kib);
+            } else {
+                const Outcome outcome = run(cat, folder, "cat.out");
+                cat_seconds.push_back(seconds_with_sync(outcome, folder));
+                cat_peak = std::max(cat_peak, outcome.peak_kib);
+            }
+        }
+    }
+    fs::remove_all(folder);
+    return {label,
+            *std::min_element(pack_seconds.begin(), pack_seconds.end()),
+            median(pack_seconds),
+            *std::min_element(cat_seconds.begin(), cat_seconds.end()),
+            median(cat_seconds),
+            pack_peak,
+            cat_peak};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Interleaved unless the command line says otherwise (it is read later,
-    // so it wins).
-    std::vector<char*> arguments(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    argc = static_cast<int>(arguments.size());
-    arguments.push_back(nullptr);
-    argv = arguments.data();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    make_files();
-    // The extraction reads the package the first packing leaves.
-    if (!pack_update_package()) {
-        std::fprintf(stderr, "packing failed\n");
-        remove_files();
-        return 1;
+    int repetitions = 5;
+    bool with_1g = false;
+    fs::path updater = fs::path(UPDATER_DIST_DIR) / "updater";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--with-1g") == 0) {
+            with_1g = true;
+        } else if (std::strcmp(argv[i], "--updater") == 0 && i + 1 < argc) {
+            updater = fs::absolute(argv[++i]);
+        } else if (std::strcmp(argv[i], "--repetitions") == 0 && i + 1 < argc) {
+            repetitions = std::max(1, std::atoi(argv[++i]));
+        } else {
+            std::fprintf(stderr, "usage: %s [--repetitions N] [--with-1g] [--updater PATH]\n", argv[0]);
+            return 2;
+        }
     }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.print_ratio("packing", "BM_Pack", "BM_CatReference");
-    reporter.print_ratio("extracting", "BM_ExtractAll", "BM_CpReference");
-    remove_files();
-    benchmark::Shutdown();
+    struct Size {
+        const char* label;
+        uint64_t total;
+    };
+    std::vector<Size> sizes = {{"46 x 1 B", INSTALL_FILE_COUNT}, {"32 MB", uint64_t{32} << 20},
+                               {"256 MB", uint64_t{256} << 20}};
+    if (with_1g) sizes.push_back({"1 GB", uint64_t{1} << 30});
+
+    std::printf("%s -pack + sync against cat + sync, %d repetitions, interleaved\n", updater.c_str(),
+                repetitions);
+    std::printf("%-9s %11s %11s %11s %11s %8s %10s %10s\n", "total", "pack min", "pack med", "cat min",
+                "cat med", "cat/pack", "pack peak", "cat peak");
+    for (const Size& size : sizes) {
+        const Row row = measure(size.label, size.total, repetitions, updater);
+        std::printf("%-9s %9.1fms %9.1fms %9.1fms %9.1fms %8.2f %7.1f MB %7.1f MB\n", row.size.c_str(),
+                    row.pack_min * 1e3, row.pack_median * 1e3, row.cat_min * 1e3, row.cat_median * 1e3,
+                    row.cat_median / row.pack_median, static_cast<double>(row.pack_peak_kib) / 1024.0,
+                    static_cast<double>(row.cat_peak_kib) / 1024.0);
+        std::fflush(stdout);
+    }
+    std::printf("cat/pack is the ratio of the medians: 1.00 or more means -pack is at least as fast as cat;\n"
+                "peak is the largest resident memory of the process (goal for -pack: under 16 MB).\n");
     return 0;
 }

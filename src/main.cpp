@@ -1,6 +1,5 @@
 // The program: picks the backend, joins the arguments into one argument text
 // and runs the wizard.
-#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -12,10 +11,7 @@
 int main(int argc, char** argv) {
     const char* chosen = std::getenv("UPDATER_BACKEND");
     const char* name = (chosen != nullptr && *chosen != '\0') ? chosen : "sdl";
-    if (!platform::select_backend(name)) {
-        std::fprintf(stderr, "updater: no backend named '%s'\n", name);
-        return 2;
-    }
+    if (!platform::select_backend(name)) return 2;
     std::string arguments;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) arguments += ' ';

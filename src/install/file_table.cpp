@@ -1,18 +1,9 @@
 // The 46 files an update replaces, in package order.
 #include "install/file_table.h"
 
-namespace {
+#include "platform/ascii_case.h"
 
-bool same_name_ignoring_case(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        char x = *a;
-        char y = *b;
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-        if (x == '\0') return true;
-    }
-}
+namespace {
 
 constexpr const char* ROOT = "/";
 constexpr const char* DATA = "/data/";
@@ -75,11 +66,11 @@ const INSTALL_TABLE& shipped_install_table() {
 }
 
 bool is_readme_entry(const INSTALL_FILE& entry) {
-    return same_name_ignoring_case(entry.file_name, "readme.txt");
+    return platform::same_ascii_text(entry.file_name, "readme.txt");
 }
 
 bool is_pics_cfg_entry(const INSTALL_FILE& entry) {
-    return same_name_ignoring_case(entry.file_name, "pics.cfg");
+    return platform::same_ascii_text(entry.file_name, "pics.cfg");
 }
 
 bool is_readme_entry(const INSTALL_TABLE& table, int index) {

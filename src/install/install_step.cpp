@@ -21,7 +21,7 @@ bool compose(char (&buffer)[PATH_SIZE], const char* format, Args... args) {
 }
 
 bool source_present(const char* name) {
-    std::FILE* file = std::fopen(name, "r");
+    auto* file = static_cast<std::FILE*>(platform::open_plain_file(name));
     if (file == nullptr) return false;
     std::fclose(file);
     return true;

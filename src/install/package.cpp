@@ -38,30 +38,14 @@ void set_slot(unsigned char* header, int index, uint32_t value) {
     p[3] = static_cast<unsigned char>(value >> 24);
 }
 
-// The length of a file, or -1 when it cannot be opened or measured.
+// The length of a plain file, or -1 when it cannot be opened or measured.
 int64_t measure(const char* name) {
-    std::FILE* file = std::fopen(name, "rb");
+    auto* file = static_cast<std::FILE*>(platform::open_plain_file(name));
     if (file == nullptr) return -1;
     long length = -1;
     if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
     std::fclose(file);
     return length;
-}
-
-// Appends exactly length bytes of the file to the package: one read into a
-// buffer of that size, one write.
-bool append_file(const char* name, size_t length, std::FILE* package) {
-    std::FILE* source = std::fopen(name, "rb");
-    if (source == nullptr) return false;
-    bool copied = true;
-    if (length > 0) {
-        void* buffer = std::malloc(length);
-        copied = buffer != nullptr && std::fread(buffer, 1, length, source) == length &&
-                 std::fwrite(buffer, 1, length, package) == length;
-        std::free(buffer);
-    }
-    std::fclose(source);
-    return copied;
 }
 
 }  // namespace
@@ -91,9 +75,13 @@ bool pack_update_package(const INSTALL_TABLE& table) {
     auto* package = static_cast<std::FILE*>(platform::pending_file_stream(pending));
     const size_t size = header_size(table);
     bool written = std::fwrite(header, 1, size, package) == size;
+    // Each file is copied whole, through the system, never held in memory;
+    // one whose length is no longer what its slot says (it grew or shrank
+    // since it was measured) fails the packing.
     for (int i = 0; written && i < table.count; ++i) {
         if (is_readme_entry(table.entries[i])) continue;
-        written = append_file(table.entries[i].file_name, lengths[i], package);
+        written = platform::append_file(package, table.entries[i].file_name) ==
+                  static_cast<int64_t>(lengths[i]);
     }
     if (!written) {
         platform::pending_file_discard(pending);
@@ -111,7 +99,7 @@ bool extract_file(int index, const char* target_path, bool& source_problem) {
 std::FILE* open_package_image(const INSTALL_TABLE& table, int index, int64_t& image_size) {
     // An index the table does not have names no image in the package.
     if (!usable(table) || index < 0 || index >= table.count) return nullptr;
-    std::FILE* package = std::fopen(PACKAGE_NAME, "rb");
+    auto* package = static_cast<std::FILE*>(platform::open_plain_file(PACKAGE_NAME));
     if (package == nullptr) return nullptr;
     unsigned char header[PACKAGE_HEADER_SIZE];
     const size_t size = header_size(table);
@@ -182,7 +170,7 @@ bool extract_file(const INSTALL_TABLE& table, int index, const char* target_path
 
 bool package_is_complete(const INSTALL_TABLE& table) {
     if (!usable(table)) return false;
-    std::FILE* package = std::fopen(PACKAGE_NAME, "rb");
+    auto* package = static_cast<std::FILE*>(platform::open_plain_file(PACKAGE_NAME));
     if (package == nullptr) return false;
     unsigned char header[PACKAGE_HEADER_SIZE];
     const size_t size = header_size(table);

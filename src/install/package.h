@@ -9,6 +9,7 @@
 // Builds "update.dat" in the working folder from the table's files found there.
 // The package is written under a temporary name and moved over "update.dat"
 // only when complete; on false an existing "update.dat" is left as it was.
+// A file whose length changes between its measuring and its copying fails it.
 bool pack_update_package();
 bool pack_update_package(const INSTALL_TABLE& table);
 

@@ -1,4 +1,5 @@
 // Chooses the backend by name at start.
+#include <cstdio>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -35,10 +36,12 @@ const BackendEntry BACKENDS[] = {
 bool select_backend(const char* name) {
     for (const BackendEntry& entry : BACKENDS) {
         if (std::strcmp(entry.name, name) == 0) {
+            // A backend that cannot start has said why.
             current = entry.make();
             return current != nullptr;
         }
     }
+    std::fprintf(stderr, "updater: no backend named '%s'\n", name);
     return false;
 }
 

@@ -126,7 +126,8 @@ public:
 };
 
 // Chooses the backend by name ("sdl", "headless") and makes it current.
-// False when no backend of that name is built in.
+// False when no backend of that name is built in or it cannot start; either
+// is said on standard error.
 bool select_backend(const char* name);
 Backend& backend();
 // Installs a backend object directly (tests); null restores none.
@@ -142,9 +143,20 @@ constexpr char PATH_SEPARATOR = '/';
 bool working_folder(char* out, size_t capacity);
 // Creates one folder; false when it could not be made (it may exist).
 bool make_folder(const char* path);
-// Adds the owner's write permission, leaving the other bits alone.
+// Adds the owner's write permission, leaving the other bits alone. A
+// symbolic link is never followed: for a link nothing changes (false).
 bool make_writable(const char* path);
 bool remove_file(const char* path);
+// Opens a plain file for reading, as fopen(path, "rb") does, but never
+// waits (a FIFO or a device could block for ever) and refuses anything that
+// is not a plain file. The stdio stream (std::FILE*), or null.
+void* open_plain_file(const char* path);
+// Appends every byte of the plain file source_path to the stdio stream
+// (std::FILE*, open for writing) behind what was written to it so far,
+// holding at most a fixed amount of it in memory whatever its size. The
+// number of bytes appended, or -1 when the source cannot be opened or is no
+// plain file, or a read or write fails (the stream may then hold part of it).
+int64_t append_file(void* stdio_file, const char* source_path);
 // Moves from onto to; fails when to already exists.
 bool move_no_replace(const char* from, const char* to);
 // Flushes a written file's data to the disk (file descriptor of a stdio stream).

@@ -2,6 +2,7 @@
 #include "install/package.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <numeric>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "package_files.h"
+#include "support/fifo_watchdog.h"
 #include "support/program.h"
 #include "support/system.h"
 
@@ -93,6 +95,17 @@ TEST_F(PackageTest, MissingFileFailsBeforeThePackageIsTouched) {
     EXPECT_TRUE(strays().empty());
 }
 
+TEST_F(PackageTest, SourceThatIsNoPlainFileFailsAtOnce) {
+    write_sources(folder.path(), table, typical_lengths());
+    const fs::path fifo = folder / "club.dat";
+    fs::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const testing_support::FifoWatchdog watchdog(fifo);
+    EXPECT_FALSE(pack_update_package());
+    EXPECT_FALSE(watchdog.released()) << "the packing waited for a writer";
+    EXPECT_FALSE(fs::exists(package_path()));
+}
+
 TEST_F(PackageTest, FileTooLargeForItsSlotFailsCleanly) {
     write_sources(folder.path(), table, typical_lengths());
     const std::string old_package = pattern(300, 4);
@@ -134,34 +147,32 @@ protected:
 };
 
 TEST_F(PackCopyPassTest, FailingCopyPassKeepsTheOldPackage) {
-    // A file that shrinks makes its read come up short; one that vanishes
-    // cannot be opened. Either way the old package stays and no temporary
-    // file is left behind.
-    for (const uintmax_t new_length : {uintmax_t{1000}, uintmax_t{0}}) {
-        SCOPED_TRACE(new_length);
-        const std::vector<size_t> lengths = typical_lengths();
+    // Every image must be exactly as long as its slot: a file that shrinks,
+    // vanishes or grows between the passes fails the packing. The old
+    // package stays and no temporary file is left behind.
+    const std::vector<size_t> lengths = typical_lengths();
+    struct Case {
+        const char* what;
+        const char* file;
+        uintmax_t new_length;  // 0: removed
+    };
+    const Case cases[] = {
+        {"shrinks", "ZipSFX.bin", 1000},
+        {"vanishes", "ZipSFX.bin", 0},
+        {"grows", "st0102.exe", lengths[0] + 5000},
+        {"grows by one byte", "ZipSFX.bin", lengths[45] + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         write_sources(folder.path(), table, lengths);
         const std::string old_package = pattern(777, 3);
         write(package_path(), old_package);
-        change = {folder / "ZipSFX.bin", new_length};
+        change = {folder / c.file, c.new_length};
 
         EXPECT_FALSE(pack_update_package());
         EXPECT_EQ(read(package_path()), old_package);
         EXPECT_TRUE(strays().empty());
     }
-}
-
-TEST_F(PackCopyPassTest, FileThatGrowsIsPackedWithItsMeasuredLength) {
-    const std::vector<size_t> lengths = typical_lengths();
-    const std::vector<std::string> contents = write_sources(folder.path(), table, lengths);
-    change = {folder / "st0102.exe", lengths[0] + 5000};
-
-    ASSERT_TRUE(pack_update_package());
-    const std::string package = read(package_path());
-    EXPECT_EQ(slots_of(package)[0], static_cast<int32_t>(lengths[0]));
-    EXPECT_EQ(package.substr(PACKAGE_HEADER_SIZE, lengths[0]), contents[0]);
-    EXPECT_EQ(package.size(),
-              PACKAGE_HEADER_SIZE + std::accumulate(lengths.begin(), lengths.end(), size_t{0}));
 }
 
 TEST_F(PackageTest, ReadmeEntryHasAnEmptySlotAndNoImage) {

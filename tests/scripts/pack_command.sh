@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # "updater -pack" as a user runs it, with no display: in a folder holding the
 # 46 files it writes update.dat, says so on standard error and exits 0; with a
-# file missing it says it could not and exits 1, leaving no update.dat.
+# file missing, or a FIFO in its place, it says it could not and exits 1,
+# leaving no update.dat.
 set -euo pipefail
 updater=$(realpath "$1")
 build_dir=$(realpath "$2")
@@ -52,4 +53,12 @@ grep -qxF "Setup: Unable to pack files" <<<"$messages" || fail "messages: $messa
 [ ! -e update.dat ] || fail "update.dat written although a file is missing"
 left=$(ls -A | grep -vc '\.fnt$' || true)
 [ "$left" -eq 45 ] || fail "$left files besides the fonts, expected the 45 sources"
+
+# A FIFO in place of a source is no file to pack: refused at once, where an
+# ordinary open would wait for a writer until the timeout.
+mkfifo "${names[20]}"
+run
+[ "$code" -eq 1 ] || fail "exit code $code with a FIFO among the sources"
+grep -qxF "Setup: Unable to pack files" <<<"$messages" || fail "messages: $messages"
+[ ! -e update.dat ] || fail "update.dat written although a source is a FIFO"
 echo "pack command: ok"

@@ -1,6 +1,10 @@
 // The registry kept as files: where keys live, their format, and the rules
 // for reading and writing values.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -116,6 +120,78 @@ TEST_F(Registry, TheProductOperationsUseTheCompanyPath) {
     ASSERT_TRUE(registry_read(PRODUCT_KEY_NAME, "Version", buffer, sizeof buffer));
     EXPECT_STREQ(buffer, NEW_VERSION_TEXT);
     EXPECT_EQ(read_file(key_file), std::string("Version=") + NEW_VERSION_TEXT + "\n");
+}
+
+// Key files edited by hand: storing a value changes its own line and
+// nothing else, whatever else the file holds and however its lines end.
+TEST_F(Registry, StoringAValueKeepsEveryOtherLineAsItWas) {
+    struct Case {
+        const char* what;
+        std::string before;
+        std::string after;  // once "Version" is stored as "2"
+    };
+    const Case cases[] = {
+        {"comments, sections, blank lines and hand-written backslashes",
+         "; written by hand\n[Stadiora]\nVersion=1\n\nOther=C:\\Games\\Stadiora\nodd line\n",
+         "; written by hand\n[Stadiora]\nVersion=2\n\nOther=C:\\Games\\Stadiora\nodd line\n"},
+        {"CRLF line ends", "Version=1\r\nLocation=/games/st\r\n", "Version=2\r\nLocation=/games/st\r\n"},
+        {"CRLF, a new value", "Location=/games/st\r\n", "Location=/games/st\r\nVersion=2\r\n"},
+        {"last line without an end", "Location=/games/st", "Location=/games/st\nVersion=2\n"},
+        {"last line without an end, its value ending in CR", "Location=/games/st\r",
+         "Location=/games/st\r\r\nVersion=2\n"},
+        {"mixed ends", "Version=1\nA=b\r\n", "Version=2\nA=b\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(key_file.parent_path());
+        std::ofstream(key_file, std::ios::binary) << c.before;
+        const std::string location = read("Location");
+        ASSERT_TRUE(platform::registry_write(KEY, "Version", "2"));
+        EXPECT_EQ(read_file(key_file), c.after);
+        EXPECT_EQ(read("Location"), location);
+        EXPECT_EQ(read("Version"), "2");
+    }
+}
+
+TEST_F(Registry, ValuesReadFromHandWrittenFiles) {
+    fs::create_directories(key_file.parent_path());
+    std::ofstream(key_file, std::ios::binary)
+        << "Location=/games/st0102\r\n"
+        << "Path=C:\\Games\\Stadiora\\\n"        // backslashes that start no escape
+        << "Escapes=a\\\\b\\nc\\rd\\=e\n"        // every escape the program writes
+        << "Carriage=ends in CR\\r\r\n";
+    EXPECT_EQ(read("Location"), "/games/st0102");
+    EXPECT_EQ(read("Path"), "C:\\Games\\Stadiora\\");
+    EXPECT_EQ(read("Escapes"), "a\\b\nc\rd=e");
+    EXPECT_EQ(read("Carriage"), "ends in CR\r");
+    // A value ending in a carriage return still round-trips.
+    ASSERT_TRUE(platform::registry_write(KEY, "Carriage", "again\r"));
+    EXPECT_EQ(read("Carriage"), "again\r");
+}
+
+// A writer that dies while storing (here: its file size limit is hit while
+// the new key is written) leaves its temporary file; the next writer clears it.
+TEST_F(Registry, AWriterThatDiedWhileStoringLeavesNothingForGood) {
+    ASSERT_TRUE(platform::registry_write(KEY, "Location", "/games/st0102"));
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        const rlimit limit{8, 8};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        platform::registry_write(KEY, "Version", "Version 3.9.68");
+        std::_Exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    const auto files_beside_key = [&] {
+        return std::distance(fs::directory_iterator(key_file.parent_path()), fs::directory_iterator());
+    };
+    ASSERT_EQ(files_beside_key(), 2);  // the key and the dead writer's file
+
+    ASSERT_TRUE(platform::registry_write(KEY, "Version", "Version 3.9.68"));
+    EXPECT_EQ(files_beside_key(), 1);
+    EXPECT_EQ(read_file(key_file), "Location=/games/st0102\nVersion=Version 3.9.68\n");
 }
 
 // The root folder: the override, else the data folder of the XDG rules.

@@ -69,8 +69,11 @@ public:
 
     // Input read from a script, for runs of the real program without a
     // display (see headless_script.cpp): "frames N", "key VK", "char C",
-    // "move X Y", "down", "up", "close", separated by ';'.
-    bool load_script(const char* script);
+    // "move X Y", "down", "up", "close", separated by ';'. Numbers are whole
+    // words within their range (key and char 0-255, move -32768-32767,
+    // frames at most 1000000000 between two events). False for a bad
+    // script, with what is wrong in error when given; nothing is kept then.
+    bool load_script(const char* script, std::string* error = nullptr);
 
     // Settings a test may change before the window is made.
     Size desktop{1920, 1080};

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "platform/headless/headless.h"
@@ -184,8 +185,9 @@ Backend* make_backend() {
     HeadlessBackend& backend = install();
     backend.sleep_when_idle = true;  // a real run must not spin
     const char* script = std::getenv("UPDATER_HEADLESS_SCRIPT");
-    if (script != nullptr && !backend.load_script(script)) {
-        std::fprintf(stderr, "updater: cannot read UPDATER_HEADLESS_SCRIPT\n");
+    std::string error;
+    if (script != nullptr && !backend.load_script(script, &error)) {
+        std::fprintf(stderr, "updater: bad UPDATER_HEADLESS_SCRIPT: %s\n", error.c_str());
         return nullptr;
     }
     return &backend;

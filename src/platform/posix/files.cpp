@@ -7,7 +7,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 
+#include "platform/ascii_case.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -19,13 +22,31 @@ bool ends_with_extension(const char* name, const char* extension) {
     const size_t extension_length = std::strlen(extension);
     if (name_length < extension_length + 1) return false;
     const char* tail = name + name_length - extension_length;
-    if (tail[-1] != '.') return false;
-    for (size_t i = 0; i < extension_length; ++i) {
-        char a = tail[i];
-        char b = extension[i];
-        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-        if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
-        if (a != b) return false;
+    return tail[-1] == '.' && same_ascii_text(tail, extension);
+}
+
+// Opens a plain file for reading without ever waiting: a FIFO would block
+// the open until a writer comes. -1 when it cannot be opened or is no plain
+// file.
+int open_plain_descriptor(const char* path) {
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat info;
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool write_all(int fd, const char* data, size_t length) {
+    for (size_t done = 0; done < length;) {
+        const ssize_t put = write(fd, data + done, length - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        done += static_cast<size_t>(put);
     }
     return true;
 }
@@ -55,12 +76,7 @@ bool move_across_file_systems(const char* from, const char* to) {
             ok = false;
             break;
         }
-        for (ssize_t done = 0; ok && done < got;) {
-            const ssize_t put = write(target, buffer + done, static_cast<size_t>(got - done));
-            if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) ok = false;
-            else done += put;
-        }
+        ok = write_all(target, buffer, static_cast<size_t>(got));
         if (!ok) break;
     }
     ok = ok && fsync(target) == 0;
@@ -87,12 +103,73 @@ bool working_folder(char* out, size_t capacity) {
 bool make_folder(const char* path) { return mkdir(path, 0777) == 0; }
 
 bool make_writable(const char* path) {
+    // A link is never followed: the file it names may lie anywhere, and
+    // only the link itself gets replaced. AT_SYMLINK_NOFOLLOW also refuses a
+    // link swapped in after the lstat.
     struct stat info;
-    if (stat(path, &info) != 0) return false;
-    return chmod(path, (info.st_mode & 07777) | S_IWUSR) == 0;
+    if (lstat(path, &info) != 0 || S_ISLNK(info.st_mode)) return false;
+    if ((info.st_mode & S_IWUSR) != 0) return true;
+    return fchmodat(AT_FDCWD, path, (info.st_mode & 07777) | S_IWUSR, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool remove_file(const char* path) { return unlink(path) == 0; }
+
+void* open_plain_file(const char* path) {
+    const int fd = open_plain_descriptor(path);
+    if (fd < 0) return nullptr;
+    std::FILE* stream = fdopen(fd, "rb");
+    if (stream == nullptr) close(fd);
+    return stream;
+}
+
+int64_t append_file(void* stdio_file, const char* source_path) {
+    auto* out = static_cast<std::FILE*>(stdio_file);
+    if (out == nullptr || std::fflush(out) != 0) return -1;
+    const int source = open_plain_descriptor(source_path);
+    if (source < 0) return -1;
+    const int target = fileno(out);
+    int64_t copied = 0;
+    bool failed = false;
+    // The kernel copies between the files itself (or shares the blocks
+    // where the file system can); where it cannot, a fixed buffer does.
+    bool in_kernel = true;
+    while (in_kernel) {
+        const ssize_t n = copy_file_range(source, nullptr, target, nullptr, size_t{1} << 30, 0);
+        if (n > 0) {
+            copied += n;
+        } else if (n == 0) {
+            break;
+        } else if (errno == EINTR) {
+            continue;
+        } else if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+                   errno == EBADF || errno == EPERM || errno == ETXTBSY) {
+            in_kernel = false;
+        } else {
+            failed = true;
+            break;
+        }
+    }
+    if (!failed && !in_kernel) {
+        constexpr size_t BUFFER_SIZE = 128 * 1024;
+        std::unique_ptr<char[]> buffer(new (std::nothrow) char[BUFFER_SIZE]);
+        failed = buffer == nullptr;
+        while (!failed) {
+            const ssize_t got = read(source, buffer.get(), BUFFER_SIZE);
+            if (got == 0) break;
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                failed = true;
+                break;
+            }
+            failed = !write_all(target, buffer.get(), static_cast<size_t>(got));
+            if (!failed) copied += got;
+        }
+    }
+    close(source);
+    // The stream learns where its file now ends.
+    std::fseek(out, 0, SEEK_END);
+    return failed ? -1 : copied;
+}
 
 bool move_no_replace(const char* from, const char* to) {
 #ifdef RENAME_NOREPLACE

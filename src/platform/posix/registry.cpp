@@ -2,10 +2,18 @@
 // $UPDATER_REGISTRY when set, else ${XDG_DATA_HOME:-$HOME/.local/share}/updater/registry.
 // The key "A\B\C" is the text file A/B/C.reg below it, holding one
 // "Name=value" line per value. In names and values a backslash is written
-// "\\" and a newline "\n"; in names "=" is written "\=", so any text
-// round-trips. Value names compare without regard to ASCII case, as the
-// system registry's do; key names are file names and compare exactly.
+// "\\", a newline "\n" and a carriage return "\r"; in names "=" is written
+// "\=", so any text round-trips. A backslash that starts none of these is
+// itself, so a hand-written "C:\Games" reads as typed. Value names compare
+// without regard to ASCII case, as the system registry's do; key names are
+// file names and compare exactly.
+//
+// The files may be edited by hand: storing a value rewrites only that
+// value's line, and keeps every other line (comments, sections, lines in a
+// form this program does not know) and the line ends (LF or CRLF) as they were.
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,16 +22,25 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/platform.h"
 
 namespace platform {
 
 namespace {
 
-using Values = std::vector<std::pair<std::string, std::string>>;
+// One line of a key file as it was read: its text without the line end, the
+// line end itself ("\n", "\r\n" or none on a last line), and the value it
+// holds when it has the form "name=value".
+struct Line {
+    std::string text;
+    std::string end;
+    bool is_value = false;
+    std::string name;
+    std::string value;
+};
 
 bool set_and_not_empty(const char* value) { return value != nullptr && value[0] != '\0'; }
 
@@ -73,37 +90,42 @@ bool key_file(const char* key_path, std::string& root, std::vector<std::string>&
 }
 
 bool same_name(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
+    return a.size() == b.size() && same_ascii_prefix(a.data(), b.data(), a.size());
 }
 
 void escape_into(std::string& out, const std::string& text, bool is_name) {
     for (char c : text) {
         if (c == '\\') out += "\\\\";
         else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
         else if (c == '=' && is_name) out += "\\=";
         else out += c;
     }
 }
 
-// One line into its name and value; false for a line without "=".
-bool parse_line(const std::string& line, std::string& name, std::string& value) {
+// The character an escape stands for, or 0 when "\" + next is no escape.
+char unescaped(char next) {
+    switch (next) {
+        case '\\': return '\\';
+        case 'n': return '\n';
+        case 'r': return '\r';
+        case '=': return '=';
+        default: return 0;
+    }
+}
+
+// A line's text into its name and value; false for a line without "=".
+bool parse_line(const std::string& text, std::string& name, std::string& value) {
     name.clear();
     value.clear();
     std::string* into = &name;
     bool in_name = true;
-    for (size_t i = 0; i < line.size(); ++i) {
-        char c = line[i];
-        if (c == '\\' && i + 1 < line.size()) {
-            const char next = line[++i];
-            *into += next == 'n' ? '\n' : next;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const char escaped = c == '\\' && i + 1 < text.size() ? unescaped(text[i + 1]) : 0;
+        if (escaped != 0) {
+            *into += escaped;
+            ++i;
         } else if (c == '=' && in_name) {
             in_name = false;
             into = &value;
@@ -114,8 +136,8 @@ bool parse_line(const std::string& line, std::string& name, std::string& value) 
     return !in_name;
 }
 
-bool load_values(const std::string& file, Values& values) {
-    values.clear();
+bool load_lines(const std::string& file, std::vector<Line>& lines) {
+    lines.clear();
     std::FILE* stream = std::fopen(file.c_str(), "rb");
     if (stream == nullptr) return false;
     std::string content;
@@ -129,12 +151,19 @@ bool load_values(const std::string& file, Values& values) {
     size_t start = 0;
     while (start < content.size()) {
         size_t end = content.find('\n', start);
-        if (end == std::string::npos) end = content.size();
-        std::string name;
-        std::string value;
-        if (parse_line(content.substr(start, end - start), name, value))
-            values.emplace_back(std::move(name), std::move(value));
-        start = end + 1;
+        Line line;
+        if (end == std::string::npos) {
+            end = content.size();
+        } else {
+            // A key file edited on Windows ends its lines with CR LF.
+            const bool crlf = end > start && content[end - 1] == '\r';
+            line.end = crlf ? "\r\n" : "\n";
+            if (crlf) --end;
+        }
+        line.text = content.substr(start, end - start);
+        line.is_value = parse_line(line.text, line.name, line.value);
+        start = end + line.end.size();
+        lines.push_back(std::move(line));
     }
     return true;
 }
@@ -161,23 +190,47 @@ bool make_folders(const std::string& root, const std::vector<std::string>& parts
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+std::string folder_of(const std::string& path) { return path.substr(0, path.rfind('/')); }
+std::string name_of(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// The new key is written under a name of its own process beside the key:
+// "<key>.reg.storing-<pid>".
+std::string temporary_prefix(const std::string& file) { return name_of(file) + ".storing-"; }
+
+// A writer killed while storing leaves its temporary file behind; the next
+// writer of the same key removes those whose process is gone.
+void remove_stale_temporaries(const std::string& file) {
+    DIR* folder = ::opendir(folder_of(file).c_str());
+    if (folder == nullptr) return;
+    const std::string prefix = temporary_prefix(file);
+    while (const dirent* entry = ::readdir(folder)) {
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0) continue;
+        const char* digits = entry->d_name + prefix.size();
+        char* end = nullptr;
+        const long pid = std::strtol(digits, &end, 10);
+        if (end == digits || *end != '\0' || pid <= 0) continue;
+        if (pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            ::unlinkat(::dirfd(folder), entry->d_name, 0);
+    }
+    ::closedir(folder);
+}
+
 // Writes the whole key to a temporary file beside it and moves that into
 // place, so the key is always either the old or the new one.
-bool store_values(const std::string& file, const Values& values) {
+bool store_lines(const std::string& file, const std::vector<Line>& lines) {
     // A replaced key keeps its permissions; a new one is readable by all.
     mode_t mode = 0644;
     struct stat existing {};
     if (::stat(file.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
 
     std::string content;
-    for (const auto& [name, value] : values) {
-        escape_into(content, name, true);
-        content += '=';
-        escape_into(content, value, false);
-        content += '\n';
-    }
-    std::string temporary = file + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
+    for (const Line& line : lines) content += line.text + line.end;
+
+    remove_stale_temporaries(file);
+    const std::string temporary = file.substr(0, file.rfind('/') + 1) + temporary_prefix(file) +
+                                  std::to_string(::getpid());
+    ::unlink(temporary.c_str());  // left by an earlier process with this same number
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     bool ok = ::fchmod(fd, mode) == 0;
     size_t written = 0;
@@ -202,12 +255,12 @@ bool registry_read(const char* key_path, const char* value_name, char* buffer, s
     std::string file;
     if (value_name == nullptr || buffer == nullptr || !key_file(key_path, root, parts, file))
         return false;
-    Values values;
-    if (!key_writable(file) || !load_values(file, values)) return false;
-    for (const auto& [name, value] : values) {
-        if (!same_name(name, value_name)) continue;
-        if (value.size() + 1 > capacity) return false;
-        std::memcpy(buffer, value.c_str(), value.size() + 1);
+    std::vector<Line> lines;
+    if (!key_writable(file) || !load_lines(file, lines)) return false;
+    for (const Line& line : lines) {
+        if (!line.is_value || !same_name(line.name, value_name)) continue;
+        if (line.value.size() + 1 > capacity) return false;
+        std::memcpy(buffer, line.value.c_str(), line.value.size() + 1);
         return true;
     }
     return false;
@@ -220,21 +273,33 @@ bool registry_write(const char* key_path, const char* value_name, const char* te
     if (value_name == nullptr || text == nullptr || !key_file(key_path, root, parts, file))
         return false;
     if (!make_folders(root, parts)) return false;
-    Values values;
+    std::vector<Line> lines;
     if (::access(file.c_str(), F_OK) == 0) {
-        if (!key_writable(file) || !load_values(file, values)) return false;
+        if (!key_writable(file) || !load_lines(file, lines)) return false;
     }
+    Line stored;
+    escape_into(stored.text, value_name, true);
+    stored.text += '=';
+    escape_into(stored.text, text, false);
     bool replaced = false;
-    for (auto& [name, value] : values) {
-        if (same_name(name, value_name)) {
-            name = value_name;
-            value = text;
+    for (Line& line : lines) {
+        if (line.is_value && same_name(line.name, value_name)) {
+            // The line end stays as the file has it.
+            line.text = stored.text;
             replaced = true;
             break;
         }
     }
-    if (!replaced) values.emplace_back(value_name, text);
-    return store_values(file, values);
+    if (!replaced) {
+        // A new line ends as the file's first line does; a last line
+        // without an end gets one first, one that keeps a carriage return
+        // it ends in as part of its value.
+        stored.end = lines.empty() || lines.front().end.empty() ? "\n" : lines.front().end;
+        if (!lines.empty() && lines.back().end.empty())
+            lines.back().end = !lines.back().text.empty() && lines.back().text.back() == '\r' ? "\r\n" : stored.end;
+        lines.push_back(stored);
+    }
+    return store_lines(file, lines);
 }
 
 }  // namespace platform

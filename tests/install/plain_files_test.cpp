@@ -1,0 +1,112 @@
+// What the run may do to the files it finds: links are never followed and
+// only plain files are read, so nothing outside the installation changes and
+// nothing waits for a writer that never comes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/platform.h"
+#include "support/program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::perms mode_of(const fs::path& path) { return fs::symlink_status(path).permissions() & fs::perms::mask; }
+
+TEST(MakeWritable, AddsTheOwnersWriteBitToAPlainFileOnly) {
+    testing_support::TempFolder folder;
+    const fs::path outside = folder / "outside.dat";
+    const fs::path target = folder / "club.dat";
+    std::ofstream(outside) << "not ours";
+    std::ofstream(target) << "ours";
+    fs::permissions(outside, fs::perms(0444));
+    fs::permissions(target, fs::perms(0444));
+
+    EXPECT_TRUE(platform::make_writable(target.c_str()));
+    EXPECT_EQ(mode_of(target), fs::perms(0644));
+    EXPECT_TRUE(platform::make_writable(target.c_str()));  // already writable
+    EXPECT_EQ(mode_of(target), fs::perms(0644));
+
+    // A link to a file outside: neither the file nor the link changes.
+    const fs::path link = folder / "link.dat";
+    fs::create_symlink(outside, link);
+    EXPECT_FALSE(platform::make_writable(link.c_str()));
+    EXPECT_EQ(mode_of(outside), fs::perms(0444));
+    EXPECT_FALSE(platform::make_writable((folder / "missing.dat").c_str()));
+}
+
+TEST(OpenPlainFile, ReadsPlainFilesAndRefusesEverythingElseAtOnce) {
+    testing_support::TempFolder folder;
+    const fs::path plain = folder / "plain.dat";
+    std::ofstream(plain, std::ios::binary) << "bytes";
+    auto* stream = static_cast<std::FILE*>(platform::open_plain_file(plain.c_str()));
+    ASSERT_NE(stream, nullptr);
+    char buffer[8] = {};
+    EXPECT_EQ(std::fread(buffer, 1, sizeof buffer, stream), 5u);
+    EXPECT_STREQ(buffer, "bytes");
+    std::fclose(stream);
+
+    // A FIFO with no writer would block an ordinary open for ever.
+    const fs::path fifo = folder / "fifo.dat";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const fs::path link = folder / "link.dat";
+    fs::create_symlink(plain, link);  // a link to a plain file is read through
+    for (const fs::path& path : {fifo, folder.path(), folder / "missing.dat", fs::path("/dev/null")}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(platform::open_plain_file(path.c_str()), nullptr);
+    }
+    stream = static_cast<std::FILE*>(platform::open_plain_file(link.c_str()));
+    ASSERT_NE(stream, nullptr);
+    std::fclose(stream);
+}
+
+// Appending a file to a stream, through the system's own copy or, where it
+// refuses (here: a stream in append mode), through a buffer.
+TEST(AppendFile, AppendsTheWholeFileBehindWhatTheStreamHolds) {
+    testing_support::TempFolder folder;
+    std::string big(300001, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 251);
+    std::ofstream(folder / "big.bin", std::ios::binary) << big;
+    std::ofstream(folder / "empty.bin", std::ios::binary);
+    for (const char* mode : {"wb", "ab"}) {
+        SCOPED_TRACE(mode);
+        const fs::path out_path = folder / "out.bin";
+        fs::remove(out_path);
+        std::FILE* out = std::fopen(out_path.c_str(), mode);
+        ASSERT_NE(out, nullptr);
+        std::fputs("head", out);  // still in the stream's buffer
+        EXPECT_EQ(platform::append_file(out, (folder / "big.bin").c_str()), 300001);
+        EXPECT_EQ(platform::append_file(out, (folder / "empty.bin").c_str()), 0);
+        EXPECT_EQ(platform::append_file(out, (folder / "missing.bin").c_str()), -1);
+        std::fputs("tail", out);
+        EXPECT_EQ(std::ftell(out), 300009);
+        EXPECT_EQ(platform::append_file(out, (folder / "big.bin").c_str()), 300001);
+        ASSERT_EQ(std::fclose(out), 0);
+        std::ifstream in(out_path, std::ios::binary);
+        const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(content == "head" + big + "tail" + big) << content.size();
+    }
+}
+
+TEST(AppendFile, RefusesWhatIsNoPlainFileAtOnce) {
+    testing_support::TempFolder folder;
+    const fs::path fifo = folder / "fifo.bin";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    std::FILE* out = std::fopen((folder / "out.bin").c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    for (const fs::path& path : {fifo, folder.path()}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(platform::append_file(out, path.c_str()), -1);
+    }
+    std::fclose(out);
+    EXPECT_EQ(fs::file_size(folder / "out.bin"), 0u);
+}
+
+}  // namespace
