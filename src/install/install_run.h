@@ -5,6 +5,12 @@
 #include <cstdint>
 
 #include "install/file_table.h"
+#include "install/package_header.h"
+
+namespace platform {
+struct PendingFile;
+struct SourceFile;
+}  // namespace platform
 
 enum class StepOutcome : uint8_t {
     progressed,      // the step did its work; the run goes on
@@ -23,29 +29,41 @@ struct STEP_REPORT {
 class INSTALL_RUN {
 public:
     explicit INSTALL_RUN(const INSTALL_TABLE& table);
+    ~INSTALL_RUN();  // finish()
     INSTALL_RUN(const INSTALL_RUN&) = delete;
     INSTALL_RUN& operator=(const INSTALL_RUN&) = delete;
 
     // One step into install_folder; readme_file names the chosen language's
-    // readme in the working folder (the source of readme entries). The step
-    // before the first entry checks the sources; a failed step is tried
-    // again by the next call.
+    // readme in the working folder (the source of readme entries).
+    // The first step checks the sources and the targets and touches nothing
+    // when a check fails; a step after a failure checks the targets again
+    // for the entries left. Each later step copies one entry beside its
+    // target and starts it on its way to the disk, and moves the copy of the
+    // step before over its target once that copy is durable: the disk writes
+    // one file while the next is copied. The last step waits for the last
+    // copy and records the version.
     STEP_REPORT step(const char* install_folder, const char* readme_file);
 
     // 0 before the run, 1..count while entry position - 1 is next, and
-    // count + 1 once every entry is replaced.
+    // count + 1 once every entry is replaced. A copy that cannot be
+    // committed sets it back to that copy's entry.
     int position() const { return next; }
 
+    // Commits the copy still waiting, if any (the run stops here: the
+    // program ends or the page changes). False when that commit failed; the
+    // target then keeps its old content (a "pics.cfg" is passed over).
+    bool finish();
+
 private:
+    StepOutcome start(const char* readme_file);
+    StepOutcome copy_entry(int index, const char* target);
+
     const INSTALL_TABLE& table;
     int next = 0;
     bool folder_made = false;
+    bool targets_checked = false;
+    platform::SourceFile* package = nullptr;
+    PACKAGE_HEADER header;
+    platform::PendingFile* waiting = nullptr;  // the copy of entry next - 2
+    int waiting_index = -1;
 };
-
-// Replaces the file at target with the image of entry index, never leaving it
-// half-written: the image goes to a new file in the target's folder that is
-// flushed to the disk and then moved over the target in one step. On false,
-// source_problem tells a fault of the package from a fault of the target,
-// and the target is as it was.
-bool replace_with_entry(const INSTALL_TABLE& table, int index, const char* target,
-                        bool& source_problem);

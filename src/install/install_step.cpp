@@ -1,13 +1,17 @@
-// One step of the installation run.
+// The installation run, one step per frame.
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "install/compose_path.h"
 #include "install/install_run.h"
-#include "install/package.h"
 #include "install/registry.h"
+#include "install/target_checks.h"
 #include "platform/platform.h"
 
 namespace {
+
+constexpr const char* PACKAGE_NAME = "update.dat";
 
 bool source_present(const char* name) {
     std::FILE* file = std::fopen(name, "r");
@@ -16,9 +20,73 @@ bool source_present(const char* name) {
     return true;
 }
 
+// Clears a read-only mark the replacement would trip over, and only then:
+// asking costs less than changing.
+void make_writable_if_needed(const char* path) {
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(path, error);
+    if (error || !std::filesystem::is_regular_file(status)) return;
+    if ((status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none)
+        platform::make_writable(path);
+}
+
 }  // namespace
 
 INSTALL_RUN::INSTALL_RUN(const INSTALL_TABLE& install_table) : table(install_table) {}
+
+INSTALL_RUN::~INSTALL_RUN() {
+    finish();
+    platform::source_file_close(package);
+}
+
+bool INSTALL_RUN::finish() {
+    if (waiting == nullptr) return true;
+    platform::PendingFile* copy = waiting;
+    waiting = nullptr;
+    // A "pics.cfg" that cannot be written is passed over.
+    return platform::pending_file_commit(copy, true) || is_pics_cfg_entry(table, waiting_index);
+}
+
+StepOutcome INSTALL_RUN::start(const char* readme_file) {
+    // Every source must be there; the package is opened here once for the
+    // whole run, and a short or damaged one is found before anything is touched.
+    for (int i = 0; i < table.count; ++i)
+        if (is_readme_entry(table.entries[i]) && !source_present(readme_file))
+            return StepOutcome::source_problem;
+    platform::source_file_close(package);  // a start tried again
+    package = platform::source_file_open(PACKAGE_NAME);
+    if (package == nullptr ||
+        !platform::source_file_read(package, 0, header.bytes, static_cast<size_t>(table.count) * 4) ||
+        !header.complete(table, platform::source_file_size(package))) {
+        platform::source_file_close(package);
+        package = nullptr;
+        return StepOutcome::source_problem;
+    }
+    return StepOutcome::progressed;
+}
+
+StepOutcome INSTALL_RUN::copy_entry(int index, const char* target) {
+    make_writable_if_needed(target);
+    platform::PendingFile* copy = platform::pending_file_create(target);
+    if (copy == nullptr) return StepOutcome::write_problem;
+    const int32_t size = header.slot(index);
+    bool source_fault = false;
+    if (size > 0 && !platform::pending_file_append(copy, package, header.image_offset(table, index),
+                                                   size, source_fault)) {
+        platform::pending_file_discard(copy);
+        return source_fault ? StepOutcome::source_problem : StepOutcome::write_problem;
+    }
+    platform::pending_file_start_write_back(copy);
+    // The copy before this one has had the time of this copy to reach the disk.
+    if (!finish()) {
+        platform::pending_file_discard(copy);
+        --next;  // that entry is tried again
+        return StepOutcome::write_problem;
+    }
+    waiting = copy;
+    waiting_index = index;
+    return StepOutcome::progressed;
+}
 
 STEP_REPORT INSTALL_RUN::step(const char* install_folder, const char* readme_file) {
     STEP_REPORT report;
@@ -31,57 +99,66 @@ STEP_REPORT INSTALL_RUN::step(const char* install_folder, const char* readme_fil
         folder_made = true;
         if (compose_path(path, "%s/editor", install_folder)) platform::make_folder(path);
     }
+    if (n == 0) {
+        report.outcome = start(readme_file);
+        if (report.outcome != StepOutcome::progressed) return report;
+    }
+    // The targets are checked before the first of them is touched, and
+    // again after a failure, for the folder the run resumes in.
+    if (!targets_checked) {
+        if (!targets_can_be_written(table, n - 1, install_folder, header, readme_file)) {
+            report.outcome = StepOutcome::write_problem;
+            return report;
+        }
+        targets_checked = true;
+    }
 
     if (n > table.count) {
-        // A version that could not be stored is a failed run, not a success.
-        report.outcome = registry_write(PRODUCT_KEY_NAME, "Version", NEW_VERSION_TEXT)
-                             ? StepOutcome::completed
-                             : StepOutcome::write_problem;
+        // The version is recorded only once the last copy is durable; a
+        // version that could not be stored is a failed run, not a success.
+        if (!finish()) {
+            --next;
+            report.outcome = StepOutcome::write_problem;
+        } else if (!registry_write(PRODUCT_KEY_NAME, "Version", NEW_VERSION_TEXT)) {
+            report.outcome = StepOutcome::write_problem;
+        } else {
+            report.outcome = StepOutcome::completed;
+        }
+        if (report.outcome != StepOutcome::completed) targets_checked = false;
         return report;
     }
 
-    if (n == 0) {
-        for (int i = 0; i < table.count; ++i) {
-            const char* source = is_readme_entry(table.entries[i]) ? readme_file : "update.dat";
-            if (!source_present(source)) {
-                report.outcome = StepOutcome::source_problem;
-                return report;
-            }
-        }
-        // A short or damaged package is found before anything is touched.
-        if (!package_is_complete(table)) {
-            report.outcome = StepOutcome::source_problem;
-            return report;
-        }
-    } else {
+    if (n > 0) {
         const int e = n - 1;
         const INSTALL_FILE& entry = table.entries[e];
         if (!compose_path(path, "%s%s%s", install_folder, entry.subfolder, entry.file_name)) {
             report.outcome = StepOutcome::write_problem;
-            return report;
-        }
-        if (is_readme_entry(entry)) {
-            platform::make_writable(path);
-            platform::remove_file(path);
-            platform::make_writable(readme_file);
-            if (!platform::move_no_replace(readme_file, path)) {
+        } else if (is_readme_entry(entry)) {
+            // Moved, not copied: the copy waiting goes first, in table order.
+            if (!finish()) {
+                --next;
                 report.outcome = StepOutcome::write_problem;
-                return report;
+            } else {
+                platform::make_writable(path);
+                platform::remove_file(path);
+                platform::make_writable(readme_file);
+                if (!platform::move_no_replace(readme_file, path))
+                    report.outcome = StepOutcome::write_problem;
             }
         } else {
-            platform::make_writable(path);
-            bool source_problem = false;
-            if (!replace_with_entry(table, e, path, source_problem)) {
-                if (source_problem) {
-                    report.outcome = StepOutcome::source_problem;
-                    return report;
-                }
-                // A "pics.cfg" that cannot be written is passed over.
-                if (!is_pics_cfg_entry(entry)) {
-                    report.outcome = StepOutcome::write_problem;
-                    return report;
-                }
+            report.outcome = copy_entry(e, path);
+            // A "pics.cfg" that cannot be written is passed over.
+            if (report.outcome == StepOutcome::write_problem && next == n && is_pics_cfg_entry(entry)) {
+                report.outcome = finish() ? StepOutcome::progressed : StepOutcome::write_problem;
+                if (report.outcome == StepOutcome::write_problem) --next;
             }
+        }
+        if (report.outcome != StepOutcome::progressed) {
+            // Nothing is left half-done while the wizard shows the failure;
+            // a copy that cannot be committed is the entry to try again.
+            if (!finish()) next = n - 1;
+            targets_checked = false;
+            return report;
         }
     }
 

@@ -167,6 +167,33 @@ void* pending_file_stream(PendingFile* file);  // the stdio stream (std::FILE*) 
 bool pending_file_commit(PendingFile* file, bool durable);
 void pending_file_discard(PendingFile* file);
 
+// A file read at any offset without moving through it (the update package),
+// opened once for many reads. source_file_open gives null when the path is
+// missing, unreadable or not a regular file (a pipe or a device is refused
+// at once, never waited on).
+struct SourceFile;
+SourceFile* source_file_open(const char* path);
+int64_t source_file_size(SourceFile* file);  // -1 when it cannot be told
+// Reads exactly length bytes at offset; false when fewer can be read.
+bool source_file_read(SourceFile* file, int64_t offset, void* buffer, size_t length);
+void source_file_close(SourceFile* file);
+
+// Appends length bytes of source, from offset on, to a pending file (inside
+// the system where it can, without passing them through the program). On
+// false source_fault tells bytes that could not be read (true) from bytes
+// that could not be written (false). Not to be mixed with writes through
+// pending_file_stream.
+bool pending_file_append(PendingFile* file, SourceFile* source, int64_t offset, int64_t length,
+                         bool& source_fault);
+// Starts moving what was written to the disk and returns at once, so that a
+// durable commit later waits only for what is left. May do nothing.
+void pending_file_start_write_back(PendingFile* file);
+
+// The file system holding path (a file or folder that exists): an identity
+// shared by every path on it and the bytes this user may still fill there.
+// False when path does not exist or the system cannot tell.
+bool volume_free_space(const char* path, uint64_t& volume_id, uint64_t& free_bytes);
+
 // ---------------------------------------------------------------- registry
 
 // Values of a key below HKEY_LOCAL_MACHINE. The key path uses backslashes

@@ -86,6 +86,9 @@ bool UPDATER::run_frame() {
         }
     }
 
+    // A copy the run still holds is committed once the run stops being shown.
+    if (page != PAGE_UPDATING && install_run != nullptr) install_run->finish();
+
     // The installation and a button firing by itself must not wait for an
     // event before the next frame.
     bool pending = page == PAGE_UPDATING;
