@@ -26,6 +26,17 @@ struct STEP_REPORT {
     int total = INSTALL_FILE_COUNT;
 };
 
+// How many copies, and how many bytes of them, wait for one flush together:
+// flushes are rare (each costs a commit of the file system's journal), and a
+// stop between two groups redoes little. Each copy is already on its way to
+// the disk while it waits.
+constexpr int WAITING_COPIES_MAX = INSTALL_FILE_COUNT;
+constexpr int64_t WAITING_BYTES_MAX = int64_t{64} << 20;
+// True when a group of copies this large is committed before the next copy.
+inline bool waiting_group_full(int count, int64_t bytes) {
+    return count >= WAITING_COPIES_MAX || bytes >= WAITING_BYTES_MAX;
+}
+
 class INSTALL_RUN {
 public:
     explicit INSTALL_RUN(const INSTALL_TABLE& table);
@@ -38,20 +49,21 @@ public:
     // The first step checks the sources and the targets and touches nothing
     // when a check fails; a step after a failure checks the targets again
     // for the entries left. Each later step copies one entry beside its
-    // target and starts it on its way to the disk, and moves the copy of the
-    // step before over its target once that copy is durable: the disk writes
-    // one file while the next is copied. The last step waits for the last
-    // copy and records the version.
+    // target and starts it on its way to the disk; the copies wait in a
+    // group that is made durable at once (one flush) and then moved over
+    // their targets, so the disk writes while the next files are copied.
+    // The last step commits the last group and records the version.
     STEP_REPORT step(const char* install_folder, const char* readme_file);
 
     // 0 before the run, 1..count while entry position - 1 is next, and
-    // count + 1 once every entry is replaced. A copy that cannot be
+    // count + 1 once every entry is replaced. A waiting copy that cannot be
     // committed sets it back to that copy's entry.
     int position() const { return next; }
 
-    // Commits the copy still waiting, if any (the run stops here: the
-    // program ends or the page changes). False when that commit failed; the
-    // target then keeps its old content (a "pics.cfg" is passed over).
+    // Commits the copies still waiting, if any (the run stops here: the
+    // program ends or the page changes). False when one could not be
+    // committed; its target and those after it keep their old content (a
+    // "pics.cfg" is passed over) and position() is set back to it.
     bool finish();
 
 private:
@@ -64,6 +76,9 @@ private:
     bool targets_checked = false;
     platform::SourceFile* package = nullptr;
     PACKAGE_HEADER header;
-    platform::PendingFile* waiting = nullptr;  // the copy of entry next - 2
-    int waiting_index = -1;
+    // Copies made but not yet committed: entries first_waiting.. in order.
+    platform::PendingFile* waiting[WAITING_COPIES_MAX] = {};
+    int waiting_count = 0;
+    int first_waiting = 0;
+    int64_t waiting_bytes = 0;
 };

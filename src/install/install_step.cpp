@@ -40,11 +40,29 @@ INSTALL_RUN::~INSTALL_RUN() {
 }
 
 bool INSTALL_RUN::finish() {
-    if (waiting == nullptr) return true;
-    platform::PendingFile* copy = waiting;
-    waiting = nullptr;
-    // A "pics.cfg" that cannot be written is passed over.
-    return platform::pending_file_commit(copy, true) || is_pics_cfg_entry(table, waiting_index);
+    if (waiting_count == 0) return true;
+    const int count = waiting_count;
+    waiting_count = 0;
+    waiting_bytes = 0;
+    const bool flushed = platform::pending_files_flush(waiting, count);
+    int failed = -1;
+    for (int i = 0; i < count; ++i) {
+        platform::PendingFile* copy = waiting[i];
+        waiting[i] = nullptr;
+        const int index = first_waiting + i;
+        if (!flushed || failed >= 0) {
+            // Not durable, or behind one that failed: kept back, in order.
+            platform::pending_file_discard(copy);
+            if (failed < 0) failed = index;
+        } else if (!platform::pending_file_commit(copy, false) && !is_pics_cfg_entry(table, index)) {
+            // A "pics.cfg" that cannot be written is passed over.
+            failed = index;
+        }
+    }
+    if (failed < 0) return true;
+    // That entry and the ones after it are tried again.
+    next = failed + 1;
+    return false;
 }
 
 StepOutcome INSTALL_RUN::start(const char* readme_file) {
@@ -77,14 +95,9 @@ StepOutcome INSTALL_RUN::copy_entry(int index, const char* target) {
         return source_fault ? StepOutcome::source_problem : StepOutcome::write_problem;
     }
     platform::pending_file_start_write_back(copy);
-    // The copy before this one has had the time of this copy to reach the disk.
-    if (!finish()) {
-        platform::pending_file_discard(copy);
-        --next;  // that entry is tried again
-        return StepOutcome::write_problem;
-    }
-    waiting = copy;
-    waiting_index = index;
+    if (waiting_count == 0) first_waiting = index;
+    waiting[waiting_count++] = copy;
+    waiting_bytes += size > 0 ? size : 0;
     return StepOutcome::progressed;
 }
 
@@ -116,14 +129,12 @@ STEP_REPORT INSTALL_RUN::step(const char* install_folder, const char* readme_fil
     if (n > table.count) {
         // The version is recorded only once the last copy is durable; a
         // version that could not be stored is a failed run, not a success.
-        if (!finish()) {
-            --next;
+        if (!finish())
             report.outcome = StepOutcome::write_problem;
-        } else if (!registry_write(PRODUCT_KEY_NAME, "Version", NEW_VERSION_TEXT)) {
+        else if (!registry_write(PRODUCT_KEY_NAME, "Version", NEW_VERSION_TEXT))
             report.outcome = StepOutcome::write_problem;
-        } else {
+        else
             report.outcome = StepOutcome::completed;
-        }
         if (report.outcome != StepOutcome::completed) targets_checked = false;
         return report;
     }
@@ -134,9 +145,8 @@ STEP_REPORT INSTALL_RUN::step(const char* install_folder, const char* readme_fil
         if (!compose_path(path, "%s%s%s", install_folder, entry.subfolder, entry.file_name)) {
             report.outcome = StepOutcome::write_problem;
         } else if (is_readme_entry(entry)) {
-            // Moved, not copied: the copy waiting goes first, in table order.
+            // Moved, not copied: the copies waiting go first, in table order.
             if (!finish()) {
-                --next;
                 report.outcome = StepOutcome::write_problem;
             } else {
                 platform::make_writable(path);
@@ -147,16 +157,18 @@ STEP_REPORT INSTALL_RUN::step(const char* install_folder, const char* readme_fil
             }
         } else {
             report.outcome = copy_entry(e, path);
-            // A "pics.cfg" that cannot be written is passed over.
-            if (report.outcome == StepOutcome::write_problem && next == n && is_pics_cfg_entry(entry)) {
+            // A "pics.cfg" that cannot be written is passed over; the copies
+            // waiting are committed first, so a group holds no gap.
+            if (report.outcome == StepOutcome::write_problem && is_pics_cfg_entry(entry))
                 report.outcome = finish() ? StepOutcome::progressed : StepOutcome::write_problem;
-                if (report.outcome == StepOutcome::write_problem) --next;
-            }
+            if (report.outcome == StepOutcome::progressed &&
+                waiting_group_full(waiting_count, waiting_bytes) && !finish())
+                report.outcome = StepOutcome::write_problem;
         }
         if (report.outcome != StepOutcome::progressed) {
             // Nothing is left half-done while the wizard shows the failure;
-            // a copy that cannot be committed is the entry to try again.
-            if (!finish()) next = n - 1;
+            // a copy that cannot be committed is where the run resumes.
+            finish();
             targets_checked = false;
             return report;
         }

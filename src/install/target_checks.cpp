@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "install/compose_path.h"
+#include "install/install_run.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;
@@ -46,9 +47,10 @@ struct Folder {
 struct Volume {
     uint64_t id = 0;
     uint64_t free_bytes = 0;
-    int64_t used = 0;          // by the replacements so far, as if all committed
-    int64_t peak = 0;          // the most the run needs at any moment
-    uint64_t not_freed = 0;    // old bytes the copy still waiting has not freed yet
+    int64_t used = 0;           // by the replacements committed so far
+    int64_t peak = 0;           // the most the run needs at any moment
+    int64_t waiting_new = 0;    // copies made, old files not yet freed
+    int64_t waiting_delta = 0;  // what those copies add once committed
 };
 
 }  // namespace
@@ -60,6 +62,17 @@ bool targets_can_be_written(const INSTALL_TABLE& table, int first, const char* i
 
     std::vector<Folder> folders;
     std::vector<Volume> volumes;
+    // The copies wait in groups as the run makes them (install_run.h).
+    int waiting_count = 0;
+    int64_t waiting_bytes = 0;
+    auto commit_group = [&] {
+        for (Volume& volume : volumes) {
+            volume.used += volume.waiting_delta;
+            volume.waiting_new = volume.waiting_delta = 0;
+        }
+        waiting_count = 0;
+        waiting_bytes = 0;
+    };
     for (int i = std::max(first, 0); i < table.count; ++i) {
         const INSTALL_FILE& entry = table.entries[i];
         if (!compose_path(path, "%s%s%s", install_folder, entry.subfolder, entry.file_name))
@@ -88,21 +101,28 @@ bool targets_can_be_written(const INSTALL_TABLE& table, int first, const char* i
             folders.push_back(known);
             folder = folders.end() - 1;
         }
-
         auto volume = std::find_if(volumes.begin(), volumes.end(),
                                    [&](const Volume& known) { return known.id == folder->volume; });
         if (volume == volumes.end()) {
             volumes.push_back(Volume{folder->volume, folder->free_bytes});
             volume = volumes.end() - 1;
         }
-        // The copy of this entry is written while the one before it still
-        // waits with its old file not yet freed.
-        const uint64_t fresh = new_bytes(table, i, header, readme_file);
-        const uint64_t old = old_bytes(path);
-        volume->peak = std::max(volume->peak,
-                                volume->used + static_cast<int64_t>(volume->not_freed + fresh));
-        volume->used += static_cast<int64_t>(fresh) - static_cast<int64_t>(old);
-        volume->not_freed = old;
+
+        const auto fresh = static_cast<int64_t>(new_bytes(table, i, header, readme_file));
+        const auto old = static_cast<int64_t>(old_bytes(path));
+        if (is_readme_entry(entry)) {
+            // Moved in place once the copies before it are committed.
+            commit_group();
+            volume->peak = std::max(volume->peak, volume->used + fresh);
+            volume->used += fresh - old;
+            continue;
+        }
+        volume->waiting_new += fresh;
+        volume->waiting_delta += fresh - old;
+        volume->peak = std::max(volume->peak, volume->used + volume->waiting_new);
+        ++waiting_count;
+        waiting_bytes += std::max<int32_t>(header.slot(i), 0);
+        if (waiting_group_full(waiting_count, waiting_bytes)) commit_group();
     }
     for (const Volume& volume : volumes)
         if (volume.peak > 0 && static_cast<uint64_t>(volume.peak) > volume.free_bytes) return false;

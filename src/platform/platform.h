@@ -189,6 +189,12 @@ bool pending_file_append(PendingFile* file, SourceFile* source, int64_t offset, 
 // durable commit later waits only for what is left. May do nothing.
 void pending_file_start_write_back(PendingFile* file);
 
+// Forces what was written to pending files to the disk, so that each can
+// then be committed without durable and still never leave its target
+// empty. Done once for all where the system can (one flush of their file
+// system); false when any could not be flushed. The files stay pending.
+bool pending_files_flush(PendingFile* const* files, int count);
+
 // The file system holding path (a file or folder that exists): an identity
 // shared by every path on it and the bytes this user may still fill there.
 // False when path does not exist or the system cannot tell.

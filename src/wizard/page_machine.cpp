@@ -86,8 +86,10 @@ bool UPDATER::run_frame() {
         }
     }
 
-    // A copy the run still holds is committed once the run stops being shown.
-    if (page != PAGE_UPDATING && install_run != nullptr) install_run->finish();
+    // Copies the run still holds are committed once the run stops being
+    // shown or the program is about to end (the shut-down does the same for
+    // a window closed between two frames).
+    if ((page != PAGE_UPDATING || done) && install_run != nullptr) install_run->finish();
 
     // The installation and a button firing by itself must not wait for an
     // event before the next frame.

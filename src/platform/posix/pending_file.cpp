@@ -201,6 +201,25 @@ void pending_file_start_write_back(PendingFile* file) {
 #endif
 }
 
+bool pending_files_flush(PendingFile* const* files, int count) {
+    if (count <= 0) return true;
+    bool same_volume = true;
+    struct stat first;
+    for (int i = 0; i < count; ++i) {
+        if (files[i] == nullptr || std::fflush(files[i]->stream) != 0) return false;
+        struct stat info;
+        if (fstat(fileno(files[i]->stream), &info) != 0) return false;
+        if (i == 0) first = info;
+        else if (info.st_dev != first.st_dev) same_volume = false;
+    }
+    // One flush of the file system costs one journal commit, where a flush
+    // per file costs one each.
+    if (count > 1 && same_volume) return syncfs(fileno(files[0]->stream)) == 0;
+    for (int i = 0; i < count; ++i)
+        if (fdatasync(fileno(files[i]->stream)) != 0) return false;
+    return true;
+}
+
 bool pending_file_commit(PendingFile* file, bool durable) {
     if (file == nullptr) return false;
     bool ok = std::fflush(file->stream) == 0 && (!durable || fdatasync(fileno(file->stream)) == 0);
