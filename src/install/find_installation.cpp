@@ -3,27 +3,32 @@
 #include <cstdio>
 #include <cstring>
 
+#include "install/installation.h"
 #include "install/registry.h"
-#include "wizard/updater.h"
 
-bool UPDATER::find_installation() {
-    if (!registry_read(PRODUCT_KEY_NAME, "Version", installed_version, sizeof installed_version))
-        return false;
+INSTALLATION_LOOKUP look_up_installation() {
+    INSTALLATION_LOOKUP found;
+    found.result = LookupResult::no_version;
+    if (!registry_read(PRODUCT_KEY_NAME, "Version", found.version, sizeof found.version))
+        return found;
     // Installations recorded as 3.69 are shown as 3.70; the registry keeps
     // what it holds.
-    if (char* old = std::strstr(installed_version, "3.69")) {
+    if (char* old = std::strstr(found.version, "3.69")) {
         old[2] = '7';
         old[3] = '0';
     }
-    if (!registry_read(PRODUCT_KEY_NAME, "Location", install_folder, sizeof install_folder))
-        return false;
+    found.result = LookupResult::no_location;
+    if (!registry_read(PRODUCT_KEY_NAME, "Location", found.folder, sizeof found.folder))
+        return found;
 
-    char executable[UPDATER_TEXT_SIZE];
-    const int length = std::snprintf(executable, sizeof executable, "%s/st0102.exe", install_folder);
+    found.result = LookupResult::no_executable;
+    char executable[INSTALL_TEXT_SIZE];
+    const int length = std::snprintf(executable, sizeof executable, "%s/st0102.exe", found.folder);
     // A path that does not fit cannot name the executable.
-    if (length < 0 || static_cast<size_t>(length) >= sizeof executable) return false;
+    if (length < 0 || static_cast<size_t>(length) >= sizeof executable) return found;
     std::FILE* file = std::fopen(executable, "rb");
-    if (file == nullptr) return false;
+    if (file == nullptr) return found;
     std::fclose(file);
-    return true;
+    found.result = LookupResult::found;
+    return found;
 }

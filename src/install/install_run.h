@@ -1,12 +1,84 @@
-// Pieces of the installation run that stand on their own.
+// The installation run: one entry of the install file table replaced per
+// step, then the new version recorded.
 #pragma once
 
-#include "install/file_table.h"
+#include <cstdint>
 
-// Replaces the file at target with the image of entry index, never leaving it
-// half-written: the image goes to a new file in the target's folder that is
-// flushed to the disk and then moved over the target in one step. On false,
-// source_problem tells a fault of the package from a fault of the target,
-// and the target is as it was.
-bool replace_with_entry(const INSTALL_TABLE& table, int index, const char* target,
-                        bool& source_problem);
+#include "install/file_table.h"
+#include "install/package_header.h"
+
+namespace platform {
+struct PendingFile;
+struct SourceFile;
+}  // namespace platform
+
+enum class StepOutcome : uint8_t {
+    progressed,      // the step did its work; the run goes on
+    completed,       // every entry replaced and the version recorded
+    source_problem,  // a source is missing or the package is damaged
+    write_problem,   // a target cannot be written; the run can resume later
+};
+
+struct STEP_REPORT {
+    StepOutcome outcome = StepOutcome::progressed;
+    // The part of the run done before this step: done / total (progressed only).
+    int done = 0;
+    int total = INSTALL_FILE_COUNT;
+};
+
+// How many copies, and how many bytes of them, wait for one flush together:
+// flushes are rare (each costs a commit of the file system's journal), and a
+// stop between two groups redoes little. Each copy is already on its way to
+// the disk while it waits.
+constexpr int WAITING_COPIES_MAX = INSTALL_FILE_COUNT;
+constexpr int64_t WAITING_BYTES_MAX = int64_t{64} << 20;
+// True when a group of copies this large is committed before the next copy.
+inline bool waiting_group_full(int count, int64_t bytes) {
+    return count >= WAITING_COPIES_MAX || bytes >= WAITING_BYTES_MAX;
+}
+
+class INSTALL_RUN {
+public:
+    explicit INSTALL_RUN(const INSTALL_TABLE& table);
+    ~INSTALL_RUN();  // finish()
+    INSTALL_RUN(const INSTALL_RUN&) = delete;
+    INSTALL_RUN& operator=(const INSTALL_RUN&) = delete;
+
+    // One step into install_folder; readme_file names the chosen language's
+    // readme in the working folder (the source of readme entries).
+    // The first step checks the sources and the targets and touches nothing
+    // when a check fails; a step after a failure checks the targets again
+    // for the entries left. Each later step copies one entry beside its
+    // target and starts it on its way to the disk; the copies wait in a
+    // group that is made durable at once (one flush) and then moved over
+    // their targets, so the disk writes while the next files are copied.
+    // The last step commits the last group and records the version.
+    STEP_REPORT step(const char* install_folder, const char* readme_file);
+
+    // 0 before the run, 1..count while entry position - 1 is next, and
+    // count + 1 once every entry is replaced. A waiting copy that cannot be
+    // committed sets it back to that copy's entry.
+    int position() const { return next; }
+
+    // Commits the copies still waiting, if any (the run stops here: the
+    // program ends or the page changes). False when one could not be
+    // committed; its target and those after it keep their old content (a
+    // "pics.cfg" is passed over) and position() is set back to it.
+    bool finish();
+
+private:
+    StepOutcome start(const char* readme_file);
+    StepOutcome copy_entry(int index, const char* target);
+
+    const INSTALL_TABLE& table;
+    int next = 0;
+    bool folder_made = false;
+    bool targets_checked = false;
+    platform::SourceFile* package = nullptr;
+    PACKAGE_HEADER header;
+    // Copies made but not yet committed: entries first_waiting.. in order.
+    platform::PendingFile* waiting[WAITING_COPIES_MAX] = {};
+    int waiting_count = 0;
+    int first_waiting = 0;
+    int64_t waiting_bytes = 0;
+};

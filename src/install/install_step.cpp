@@ -1,24 +1,17 @@
-// One step of the installation run per frame.
+// The installation run, one step per frame.
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
-#include "frame/frame_state.h"
+#include "install/compose_path.h"
 #include "install/install_run.h"
-#include "install/package.h"
 #include "install/registry.h"
+#include "install/target_checks.h"
 #include "platform/platform.h"
-#include "wizard/messages.h"
-#include "wizard/updater.h"
 
 namespace {
 
-constexpr int PATH_SIZE = 200;
-
-// A path that does not fit its buffer is a failed step, never a cut path.
-template <typename... Args>
-bool compose(char (&buffer)[PATH_SIZE], const char* format, Args... args) {
-    const int length = std::snprintf(buffer, PATH_SIZE, format, args...);
-    return length >= 0 && length < PATH_SIZE;
-}
+constexpr const char* PACKAGE_NAME = "update.dat";
 
 bool source_present(const char* name) {
     auto* file = static_cast<std::FILE*>(platform::open_plain_file(name));
@@ -27,96 +20,162 @@ bool source_present(const char* name) {
     return true;
 }
 
-}  // namespace
-
-void UPDATER::draw_progress_bar(int n) {
-    const int32_t w = n * (bar_width - 20) / INSTALL_FILE_COUNT;
-    draw_rect(static_cast<int16_t>(bar_x + 10), static_cast<int16_t>(bar_y + 10),
-              static_cast<int16_t>(bar_x + 10 + w), static_cast<int16_t>(bar_y + 30), RECT_FILL, 31,
-              COLOUR_UNDERNEATH);
+// Clears a read-only mark the replacement would trip over, and only then:
+// asking costs less than changing.
+void make_writable_if_needed(const char* path) {
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(path, error);
+    if (error || !std::filesystem::is_regular_file(status)) return;
+    if ((status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none)
+        platform::make_writable(path);
 }
 
-void UPDATER::install_step() {
-    const INSTALL_TABLE& table = install_table != nullptr ? *install_table : shipped_install_table();
-    const int n = file_counter;
-    char path[PATH_SIZE];
+}  // namespace
 
-    if (n == 0 && compose(path, "%s/editor", install_folder)) platform::make_folder(path);
+INSTALL_RUN::INSTALL_RUN(const INSTALL_TABLE& install_table) : table(install_table) {}
+
+INSTALL_RUN::~INSTALL_RUN() {
+    finish();
+    platform::source_file_close(package);
+}
+
+bool INSTALL_RUN::finish() {
+    if (waiting_count == 0) return true;
+    const int count = waiting_count;
+    waiting_count = 0;
+    waiting_bytes = 0;
+    const bool flushed = platform::pending_files_flush(waiting, count);
+    int failed = -1;
+    for (int i = 0; i < count; ++i) {
+        platform::PendingFile* copy = waiting[i];
+        waiting[i] = nullptr;
+        const int index = first_waiting + i;
+        if (!flushed || failed >= 0) {
+            // Not durable, or behind one that failed: kept back, in order.
+            platform::pending_file_discard(copy);
+            if (failed < 0) failed = index;
+        } else if (!platform::pending_file_commit(copy, false) && !is_pics_cfg_entry(table, index)) {
+            // A "pics.cfg" that cannot be written is passed over.
+            failed = index;
+        }
+    }
+    if (failed < 0) return true;
+    // That entry and the ones after it are tried again.
+    next = failed + 1;
+    return false;
+}
+
+StepOutcome INSTALL_RUN::start(const char* readme_file) {
+    // Every source must be there; the package is opened here once for the
+    // whole run, and a short or damaged one is found before anything is touched.
+    for (int i = 0; i < table.count; ++i)
+        if (is_readme_entry(table.entries[i]) && !source_present(readme_file))
+            return StepOutcome::source_problem;
+    platform::source_file_close(package);  // a start tried again
+    package = platform::source_file_open(PACKAGE_NAME);
+    if (package == nullptr ||
+        !platform::source_file_read(package, 0, header.bytes, static_cast<size_t>(table.count) * 4) ||
+        !header.complete(table, platform::source_file_size(package))) {
+        platform::source_file_close(package);
+        package = nullptr;
+        return StepOutcome::source_problem;
+    }
+    return StepOutcome::progressed;
+}
+
+StepOutcome INSTALL_RUN::copy_entry(int index, const char* target) {
+    make_writable_if_needed(target);
+    platform::PendingFile* copy = platform::pending_file_create(target);
+    if (copy == nullptr) return StepOutcome::write_problem;
+    const int32_t size = header.slot(index);
+    bool source_fault = false;
+    if (size > 0 && !platform::pending_file_append(copy, package, header.image_offset(table, index),
+                                                   size, source_fault)) {
+        platform::pending_file_discard(copy);
+        return source_fault ? StepOutcome::source_problem : StepOutcome::write_problem;
+    }
+    platform::pending_file_start_write_back(copy);
+    if (waiting_count == 0) first_waiting = index;
+    waiting[waiting_count++] = copy;
+    waiting_bytes += size > 0 ? size : 0;
+    return StepOutcome::progressed;
+}
+
+STEP_REPORT INSTALL_RUN::step(const char* install_folder, const char* readme_file) {
+    STEP_REPORT report;
+    report.total = table.count;
+    const int n = next;
+    INSTALL_PATH path;
+
+    // The "editor" folder is made once per run, before anything else.
+    if (n == 0 && !folder_made) {
+        folder_made = true;
+        if (compose_path(path, "%s/editor", install_folder)) platform::make_folder(path);
+    }
+    if (n == 0) {
+        report.outcome = start(readme_file);
+        if (report.outcome != StepOutcome::progressed) return report;
+    }
+    // The targets are checked before the first of them is touched, and
+    // again after a failure, for the folder the run resumes in.
+    if (!targets_checked) {
+        if (!targets_can_be_written(table, n - 1, install_folder, header, readme_file)) {
+            report.outcome = StepOutcome::write_problem;
+            return report;
+        }
+        targets_checked = true;
+    }
 
     if (n > table.count) {
-        // A version that could not be stored is a failed run, not a success.
-        if (registry_write(PRODUCT_KEY_NAME, "Version", NEW_VERSION_TEXT))
-            go_to(PAGE_COMPLETED);
+        // The version is recorded only once the last copy is durable; a
+        // version that could not be stored is a failed run, not a success.
+        if (!finish())
+            report.outcome = StepOutcome::write_problem;
+        else if (!registry_write(PRODUCT_KEY_NAME, "Version", NEW_VERSION_TEXT))
+            report.outcome = StepOutcome::write_problem;
         else
-            go_to(PAGE_WRITE_ERROR);
-        return;
+            report.outcome = StepOutcome::completed;
+        if (report.outcome != StepOutcome::completed) targets_checked = false;
+        return report;
     }
 
-    if (n == 0) {
-        for (int i = 0; i < table.count; ++i) {
-            const char* source =
-                is_readme_entry(table.entries[i]) ? MSG_README_FILE[language] : "update.dat";
-            if (!source_present(source)) {
-                go_to(PAGE_SOURCE_ERROR);
-                break;
-            }
-        }
-        // A short or damaged package is found before anything is touched.
-        if (page == PAGE_UPDATING && !package_is_complete(table)) go_to(PAGE_SOURCE_ERROR);
-    } else {
+    if (n > 0) {
         const int e = n - 1;
         const INSTALL_FILE& entry = table.entries[e];
-        if (!compose(path, "%s%s%s", install_folder, entry.subfolder, entry.file_name)) {
-            go_to(PAGE_WRITE_ERROR);
+        if (!compose_path(path, "%s%s%s", install_folder, entry.subfolder, entry.file_name)) {
+            report.outcome = StepOutcome::write_problem;
         } else if (is_readme_entry(entry)) {
-            const char* readme = MSG_README_FILE[language];
-            platform::make_writable(path);
-            platform::remove_file(path);
-            platform::make_writable(readme);
-            if (!platform::move_no_replace(readme, path)) go_to(PAGE_WRITE_ERROR);
-        } else {
-            platform::make_writable(path);
-            bool source_problem = false;
-            if (!replace_with_entry(table, e, path, source_problem)) {
-                if (source_problem)
-                    go_to(PAGE_SOURCE_ERROR);
-                else if (!is_pics_cfg_entry(entry))
-                    go_to(PAGE_WRITE_ERROR);
+            // Moved, not copied: the copies waiting go first, in table order.
+            if (!finish()) {
+                report.outcome = StepOutcome::write_problem;
+            } else {
+                platform::make_writable(path);
+                platform::remove_file(path);
+                platform::make_writable(readme_file);
+                if (!platform::move_no_replace(readme_file, path))
+                    report.outcome = StepOutcome::write_problem;
             }
+        } else {
+            report.outcome = copy_entry(e, path);
+            // A "pics.cfg" that cannot be written is passed over; the copies
+            // waiting are committed first, so a group holds no gap.
+            if (report.outcome == StepOutcome::write_problem && is_pics_cfg_entry(entry))
+                report.outcome = finish() ? StepOutcome::progressed : StepOutcome::write_problem;
+            if (report.outcome == StepOutcome::progressed &&
+                waiting_group_full(waiting_count, waiting_bytes) && !finish())
+                report.outcome = StepOutcome::write_problem;
+        }
+        if (report.outcome != StepOutcome::progressed) {
+            // Nothing is left half-done while the wizard shows the failure;
+            // a copy that cannot be committed is where the run resumes.
+            finish();
+            targets_checked = false;
+            return report;
         }
     }
 
-    if (page == PAGE_UPDATING) {
-        draw_progress_bar(n);
-        ++file_counter;
-    }
-}
-
-void UPDATER::open_readme() {
-    char path[PATH_SIZE];
-    if (compose(path, "%s/readme.txt", install_folder)) platform::backend().open_document(path);
-}
-
-namespace {
-
-struct QuickstartSearch {
-    const char* install_folder;
-};
-
-void delete_found(const char* name, void* context) {
-    const auto* search = static_cast<const QuickstartSearch*>(context);
-    char path[PATH_SIZE];
-    if (!compose(path, "%s/qstart/%s", search->install_folder, name)) return;
-    platform::make_writable(path);
-    platform::remove_file(path);
-}
-
-}  // namespace
-
-bool UPDATER::delete_quickstart_files() {
-    char folder[PATH_SIZE];
-    if (!compose(folder, "%s/qstart", install_folder)) return true;
-    QuickstartSearch search{install_folder};
-    platform::find_files_with_extension(folder, "qst", delete_found, &search);
-    return true;
+    report.outcome = StepOutcome::progressed;
+    report.done = n;
+    ++next;
+    return report;
 }

@@ -1,9 +1,7 @@
 // The product's registry values: every key lives below the company path.
 #include "install/registry.h"
 
-#include <cstdio>
-#include <cstring>
-#include <new>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -11,29 +9,21 @@ namespace {
 
 constexpr const char* COMPANY_PATH = "Software\\Quillmoor Ltd\\";
 
-// "Software\Quillmoor Ltd\" + key_name in a block of exactly its size; null
-// when it cannot be allocated. The caller frees it with delete[].
-char* compose_key(const char* key_name) {
-    const size_t size = std::strlen(COMPANY_PATH) + std::strlen(key_name) + 1;
-    char* key = new (std::nothrow) char[size];
-    if (key != nullptr) std::snprintf(key, size, "%s%s", COMPANY_PATH, key_name);
+// "Software\Quillmoor Ltd\" + key_name.
+std::string compose_key(const char* key_name) {
+    std::string key = COMPANY_PATH;
+    key += key_name;
     return key;
 }
 
 }  // namespace
 
 bool registry_read(const char* key_name, const char* value_name, char* buffer, size_t capacity) {
-    char* key = compose_key(key_name);
-    if (key == nullptr) return false;
-    const bool read = platform::registry_read(key, value_name, buffer, capacity);
-    delete[] key;
-    return read;
+    const std::string key = compose_key(key_name);
+    return platform::registry_read(key.c_str(), value_name, buffer, capacity);
 }
 
 bool registry_write(const char* key_name, const char* value_name, const char* value_text) {
-    char* key = compose_key(key_name);
-    if (key == nullptr) return false;
-    const bool written = platform::registry_write(key, value_name, value_text);
-    delete[] key;
-    return written;
+    const std::string key = compose_key(key_name);
+    return platform::registry_write(key.c_str(), value_name, value_text);
 }

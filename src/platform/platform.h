@@ -182,6 +182,39 @@ void pending_file_discard(PendingFile* file);
 // without its normal shut-down (display or session lost).
 void pending_files_drop_all();
 
+// A file read at any offset without moving through it (the update package),
+// opened once for many reads. source_file_open gives null when the path is
+// missing, unreadable or not a regular file (a pipe or a device is refused
+// at once, never waited on).
+struct SourceFile;
+SourceFile* source_file_open(const char* path);
+int64_t source_file_size(SourceFile* file);  // -1 when it cannot be told
+// Reads exactly length bytes at offset; false when fewer can be read.
+bool source_file_read(SourceFile* file, int64_t offset, void* buffer, size_t length);
+void source_file_close(SourceFile* file);
+
+// Appends length bytes of source, from offset on, to a pending file (inside
+// the system where it can, without passing them through the program). On
+// false source_fault tells bytes that could not be read (true) from bytes
+// that could not be written (false). Not to be mixed with writes through
+// pending_file_stream.
+bool pending_file_append(PendingFile* file, SourceFile* source, int64_t offset, int64_t length,
+                         bool& source_fault);
+// Starts moving what was written to the disk and returns at once, so that a
+// durable commit later waits only for what is left. May do nothing.
+void pending_file_start_write_back(PendingFile* file);
+
+// Forces what was written to pending files to the disk, so that each can
+// then be committed without durable and still never leave its target
+// empty. Done once for all where the system can (one flush of their file
+// system); false when any could not be flushed. The files stay pending.
+bool pending_files_flush(PendingFile* const* files, int count);
+
+// The file system holding path (a file or folder that exists): an identity
+// shared by every path on it and the bytes this user may still fill there.
+// False when path does not exist or the system cannot tell.
+bool volume_free_space(const char* path, uint64_t& volume_id, uint64_t& free_bytes);
+
 // ---------------------------------------------------------------- registry
 
 // Values of a key below HKEY_LOCAL_MACHINE. The key path uses backslashes

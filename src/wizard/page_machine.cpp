@@ -86,6 +86,11 @@ bool UPDATER::run_frame() {
         }
     }
 
+    // Copies the run still holds are committed once the run stops being
+    // shown or the program is about to end (the shut-down does the same for
+    // a window closed between two frames).
+    if ((page != PAGE_UPDATING || done) && install_run != nullptr) install_run->finish();
+
     // The installation and a button firing by itself must not wait for an
     // event before the next frame.
     bool pending = page == PAGE_UPDATING;

@@ -6,11 +6,11 @@
 #include <memory>
 
 #include "frame/qmio.h"
+#include "install/install_run.h"
 #include "wizard/widget.h"
 
 class MOUSE;
 class KEYBOARD;
-struct INSTALL_TABLE;
 
 enum : int16_t {
     PAGE_LANGUAGE = 0,
@@ -54,10 +54,11 @@ public:
     bool poll_widget(WIDGET* widget);
     void wrap_text(int16_t& slot, int16_t x, int16_t& y, int16_t width, const char* text);
 
-    // Installation (install/)
+    // Installation: install/ does the work, wizard/installation.cpp maps
+    // its results to pages and draws the bar.
     bool find_installation();
     void install_step();
-    void draw_progress_bar(int n);
+    void draw_progress_bar(int n, int total = INSTALL_FILE_COUNT);
     void open_readme();
     bool delete_quickstart_files();
 
@@ -79,6 +80,9 @@ public:
     // The install file table the run works through (the shipped one unless a
     // test gives another).
     const INSTALL_TABLE* install_table = nullptr;
+    // The run, from its first step on; a copy it still holds is finished
+    // when the UPDATER ends.
+    std::unique_ptr<INSTALL_RUN> install_run;
 
 private:
     void go_to(int16_t new_page);

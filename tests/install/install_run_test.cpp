@@ -100,6 +100,7 @@ protected:
     }
 
     int16_t page() { return program->updater().page; }
+    void go_back_and_resume();
     bool run_to(int16_t wanted) { return program->run_until([&] { return page() == wanted; }, 200); }
 
     // Number of targets that hold their new content, checking every other
@@ -214,7 +215,17 @@ TEST_F(InstallRun, EscapeInTheMiddleLeavesEveryFileOldOrNew) {
     EXPECT_TRUE(program->backend().opened_documents.empty());
 }
 
-TEST_F(InstallRun, UnwritableFolderStopsTheRunWhichResumesWithThatFile) {
+// Back, the folder page, and "Next >" twice: the run resumes.
+void InstallRun::go_back_and_resume() {
+    ASSERT_TRUE(program->click_caption("< Back"));
+    ASSERT_EQ(page(), PAGE_ENTER_FOLDER);
+    ASSERT_TRUE(program->click_caption("Next >"));
+    ASSERT_EQ(page(), PAGE_READY);
+    ASSERT_TRUE(program->click_caption("Next >"));
+    ASSERT_EQ(page(), PAGE_UPDATING);
+}
+
+TEST_F(InstallRun, ReadOnlyTargetFolderIsFoundBeforeAnyFileIsTouchedAndTheRunResumes) {
     const fs::path data = game / "data";
     if (testing_support::running_as_root()) {
         if (!mount_small(data, "4m")) GTEST_SKIP() << "cannot mount a file system here";
@@ -225,38 +236,62 @@ TEST_F(InstallRun, UnwritableFolderStopsTheRunWhichResumesWithThatFile) {
     start_on_ready_page();
     program->click_caption("Next >");
     ASSERT_TRUE(run_to(PAGE_WRITE_ERROR));
-    EXPECT_EQ(program->updater().file_counter, 3);  // entry 2 is the first in "data"
-    EXPECT_EQ(replaced_targets(), 2);
+    EXPECT_EQ(program->updater().file_counter, 0);
+    EXPECT_EQ(replaced_targets(), 0);
+
+    // Still read-only: the checks run again and touch nothing again.
+    go_back_and_resume();
+    program->frame();
+    ASSERT_EQ(page(), PAGE_WRITE_ERROR);
+    EXPECT_EQ(replaced_targets(), 0);
 
     if (testing_support::running_as_root())
         ASSERT_EQ(testing_support::run_command({"mount", "-o", "remount,rw", data.string()}), 0);
     else
         fs::permissions(data, fs::perms::owner_all);
-    ASSERT_TRUE(program->click_caption("< Back"));
-    ASSERT_EQ(page(), PAGE_ENTER_FOLDER);
-    ASSERT_TRUE(program->click_caption("Next >"));
-    ASSERT_EQ(page(), PAGE_READY);
-    ASSERT_TRUE(program->click_caption("Next >"));
-    ASSERT_EQ(page(), PAGE_UPDATING);
-    program->frame();  // one step: the entry that failed
-    EXPECT_EQ(program->updater().file_counter, 4);
-    EXPECT_EQ(read_file(data / "dan.lng"), new_images[2]);
+    go_back_and_resume();
     ASSERT_TRUE(run_to(PAGE_COMPLETED));
     EXPECT_EQ(replaced_targets(), INSTALL_FILE_COUNT);
+    EXPECT_EQ(registry_version(), NEW_VERSION_TEXT);
 }
 
-TEST_F(InstallRun, FullDiskEndsOnTheWriteErrorPageWithTheOldFileIntact) {
-    // The editor folder's file system fills up with the first large image.
+TEST_F(InstallRun, FileSystemTooSmallForTheRunIsFoundBeforeAnyFileIsTouched) {
+    // The editor folder's file system cannot take its largest new image.
     new_images[38] = content(38, 600 * 1024, 'n');
     write_file(work / "update.dat", package_of(*table, new_images));
     if (!mount_small(game / "editor", "256k")) GTEST_SKIP() << "needs root to mount a small file system";
     start_on_ready_page();
     program->click_caption("Next >");
     ASSERT_TRUE(run_to(PAGE_WRITE_ERROR));
-    EXPECT_EQ(program->updater().file_counter, 39);
-    EXPECT_EQ(replaced_targets(), 38);  // entry 38 kept its old content
+    EXPECT_EQ(program->updater().file_counter, 0);
+    EXPECT_EQ(replaced_targets(), 0);
+}
+
+TEST_F(InstallRun, DiskFilledDuringTheRunStopsAtThatFileWithEveryFileWholeAndResumes) {
+    if (!mount_small(game / "editor", "1m")) GTEST_SKIP() << "needs root to mount a small file system";
+    start_on_ready_page();
+    program->click_caption("Next >");
+    ASSERT_TRUE(program->run_until([&] { return program->updater().file_counter == 2; }));
+    // Another program fills the disk after the checks.
+    const fs::path filler = game / "editor" / "filler";
+    {
+        std::ofstream out(filler, std::ios::binary);
+        const std::string block(64 * 1024, 'x');
+        while (out.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+        }
+    }
+    ASSERT_TRUE(run_to(PAGE_WRITE_ERROR));
+    EXPECT_EQ(program->updater().file_counter, 38);  // entry 37 is the first in "editor"
+    EXPECT_EQ(replaced_targets(), 37);
     for (const auto& entry : fs::directory_iterator(game / "editor"))
         EXPECT_EQ(entry.path().filename().string().rfind(".", 0), std::string::npos) << entry.path();
+
+    fs::remove(filler);
+    go_back_and_resume();
+    program->frame();  // the checks and the entry that failed
+    EXPECT_EQ(program->updater().file_counter, 39);
+    ASSERT_TRUE(run_to(PAGE_COMPLETED));
+    EXPECT_EQ(replaced_targets(), INSTALL_FILE_COUNT);
 }
 
 TEST_F(InstallRun, VersionThatCannotBeStoredIsAWriteErrorAndIsRetried) {
@@ -279,7 +314,7 @@ TEST_F(InstallRun, VersionThatCannotBeStoredIsAWriteErrorAndIsRetried) {
     EXPECT_EQ(registry_version(), NEW_VERSION_TEXT);
 }
 
-TEST_F(InstallRun, PathThatDoesNotFitIsAFailedStepNotACutPath) {
+TEST_F(InstallRun, LongLocationIsAWriteErrorBeforeAnyFileIsTouched) {
     // A folder name so long that "/editor/" names no longer fit 199 characters.
     fs::path deep = root;
     while (deep.string().size() < 175) deep /= "long-folder-name";
@@ -290,9 +325,8 @@ TEST_F(InstallRun, PathThatDoesNotFitIsAFailedStepNotACutPath) {
     start_on_ready_page();
     program->click_caption("Next >");
     ASSERT_TRUE(run_to(PAGE_WRITE_ERROR));
-    int first_too_long = 0;
-    while (game.string().size() + relative(table->entries[first_too_long]).size() + 1 < 200) ++first_too_long;
-    EXPECT_EQ(program->updater().file_counter, first_too_long + 1);
+    EXPECT_EQ(program->updater().file_counter, 0);
+    EXPECT_EQ(replaced_targets(), 0);
 }
 
 TEST_F(InstallRun, ProgressBarGrowsFromTheLeftEdge) {

@@ -254,7 +254,8 @@ TEST_P(LeavingCompleted, OpensTheReadme) {
 INSTANTIATE_TEST_SUITE_P(Buttons, LeavingCompleted, ::testing::Values("Finish", "Exit"));
 
 TEST_F(WizardTest, WorkThatCannotWaitKeepsTheLoopFromSleeping) {
-    install_game();
+    // The target folders the run checks before it starts.
+    fs::create_directories(install_game() / "data");
     start();
     program.frame();
     EXPECT_FALSE(frame::app.work_pending) << "idle on the ready page";

@@ -1,4 +1,5 @@
-// Files that replace their target in one step, never half-written.
+// Files that replace their target in one step, never half-written, and the
+// update package read in place.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/posix/pending_registry.h"
@@ -25,7 +27,14 @@ struct PendingFile {
     ~PendingFile() { posix::pending_registry_remove(registry_slot); }
 };
 
+struct SourceFile {
+    int fd = -1;
+    int64_t size = -1;
+};
+
 namespace {
+
+constexpr const char* TEMPORARY_MARK = ".updating-";
 
 std::string folder_of(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -39,30 +48,81 @@ std::string name_of(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string temporary_prefix(const std::string& target) { return "." + name_of(target) + ".updating-"; }
-
 std::string temporary_name(const std::string& target) {
     const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    return folder + temporary_prefix(target) + std::to_string(getpid());
+    std::string name = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    name += '.';
+    name += name_of(target);
+    name += TEMPORARY_MARK;
+    name += std::to_string(getpid());
+    return name;
+}
+
+// The process id a temporary name ".<name>.updating-<pid>" carries, or 0.
+long temporary_owner(const char* name) {
+    if (name[0] != '.') return 0;
+    const char* mark = std::strstr(name, TEMPORARY_MARK);
+    if (mark == nullptr) return 0;
+    // The last mark counts: a target's own name may hold the same text.
+    while (const char* later = std::strstr(mark + 1, TEMPORARY_MARK)) mark = later;
+    const char* digits = mark + std::strlen(TEMPORARY_MARK);
+    char* end = nullptr;
+    const long pid = std::strtol(digits, &end, 10);
+    if (end == digits || *end != '\0' || pid <= 0) return 0;
+    return pid;
 }
 
 // A process killed between naming its new file and moving it over the
-// target leaves that (complete) file behind; the next writer of the same
-// target removes it once its process is gone.
+// target leaves that (complete) file behind; the next writer in the same
+// folder removes it once its process is gone. Each folder is searched once
+// per process: the leftovers can only come from processes that ended before.
 void remove_stale_temporaries(const std::string& target) {
-    DIR* folder = opendir(folder_of(target).c_str());
+    static std::vector<std::string> searched;
+    const std::string folder_path = folder_of(target);
+    for (const std::string& done : searched)
+        if (done == folder_path) return;
+    DIR* folder = opendir(folder_path.c_str());
     if (folder == nullptr) return;
-    const std::string prefix = temporary_prefix(target);
+    searched.push_back(folder_path);
     while (const dirent* entry = readdir(folder)) {
-        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0) continue;
-        char* end = nullptr;
-        const long pid = std::strtol(entry->d_name + prefix.size(), &end, 10);
-        if (end == entry->d_name + prefix.size() || *end != '\0' || pid <= 0) continue;
+        const long pid = temporary_owner(entry->d_name);
+        if (pid == 0) continue;
         if (pid != getpid() && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
             unlinkat(dirfd(folder), entry->d_name, 0);
     }
     closedir(folder);
+}
+
+bool write_all(int fd, const unsigned char* bytes, size_t length) {
+    while (length > 0) {
+        const ssize_t put = write(fd, bytes, length);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        bytes += put;
+        length -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+// The fallback copy through the program: one fixed buffer, whatever the size.
+bool copy_through_buffer(int to, int from, int64_t offset, int64_t length, bool& source_fault) {
+    static unsigned char buffer[1 << 20];
+    while (length > 0) {
+        const size_t chunk = length < int64_t{sizeof buffer} ? static_cast<size_t>(length) : sizeof buffer;
+        const ssize_t got = pread(from, buffer, chunk, offset);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            source_fault = true;
+            return false;
+        }
+        if (!write_all(to, buffer, static_cast<size_t>(got))) {
+            source_fault = false;
+            return false;
+        }
+        offset += got;
+        length -= got;
+    }
+    return true;
 }
 
 }  // namespace
@@ -79,7 +139,8 @@ PendingFile* pending_file_create(const char* target_path) {
 #ifdef O_TMPFILE
     // The unnamed file gets its name through /proc at commit; without /proc
     // it could never be named, so a hidden name is used from the start.
-    if (access("/proc/self/fd", X_OK) == 0)
+    static const bool have_proc = access("/proc/self/fd", X_OK) == 0;
+    if (have_proc)
         fd = open(folder_of(file->target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
 #endif
     if (fd < 0) {
@@ -104,9 +165,68 @@ PendingFile* pending_file_create(const char* target_path) {
 
 void* pending_file_stream(PendingFile* file) { return file != nullptr ? file->stream : nullptr; }
 
+bool pending_file_append(PendingFile* file, SourceFile* source, int64_t offset, int64_t length,
+                         bool& source_fault) {
+    source_fault = false;
+    if (file == nullptr || std::fflush(file->stream) != 0) return false;
+    if (source == nullptr || offset < 0 || length < 0) {
+        source_fault = true;
+        return false;
+    }
+    const int to = fileno(file->stream);
+    // Inside the kernel where it can: no copy through the program, and on
+    // file systems that share blocks, none at all.
+    while (length > 0) {
+        loff_t from_offset = offset;
+        const size_t chunk = length < (int64_t{1} << 30) ? static_cast<size_t>(length) : size_t{1} << 30;
+        const ssize_t moved = copy_file_range(source->fd, &from_offset, to, nullptr, chunk, 0);
+        if (moved > 0) {
+            offset += moved;
+            length -= moved;
+            continue;
+        }
+        if (moved < 0 && errno == EINTR) continue;
+        if (moved == 0) {
+            // The package ends before the image does.
+            source_fault = true;
+            return false;
+        }
+        if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG || errno == EIO) return false;
+        // Not offered between these two (other file systems, old kernels).
+        return copy_through_buffer(to, source->fd, offset, length, source_fault);
+    }
+    return true;
+}
+
+void pending_file_start_write_back(PendingFile* file) {
+    if (file == nullptr || std::fflush(file->stream) != 0) return;
+#ifdef SYNC_FILE_RANGE_WRITE
+    sync_file_range(fileno(file->stream), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
+bool pending_files_flush(PendingFile* const* files, int count) {
+    if (count <= 0) return true;
+    bool same_volume = true;
+    struct stat first;
+    for (int i = 0; i < count; ++i) {
+        if (files[i] == nullptr || std::fflush(files[i]->stream) != 0) return false;
+        struct stat info;
+        if (fstat(fileno(files[i]->stream), &info) != 0) return false;
+        if (i == 0) first = info;
+        else if (info.st_dev != first.st_dev) same_volume = false;
+    }
+    // One flush of the file system costs one journal commit, where a flush
+    // per file costs one each.
+    if (count > 1 && same_volume) return syncfs(fileno(files[0]->stream)) == 0;
+    for (int i = 0; i < count; ++i)
+        if (fdatasync(fileno(files[i]->stream)) != 0) return false;
+    return true;
+}
+
 bool pending_file_commit(PendingFile* file, bool durable) {
     if (file == nullptr) return false;
-    bool ok = std::fflush(file->stream) == 0 && (!durable || fsync(fileno(file->stream)) == 0);
+    bool ok = std::fflush(file->stream) == 0 && (!durable || fdatasync(fileno(file->stream)) == 0);
     if (ok && file->temporary.empty()) {
         // Give the unnamed file a name beside the target, then move it over
         // at once: the name exists only between these two calls.
@@ -135,6 +255,53 @@ void pending_file_discard(PendingFile* file) {
     if (file == nullptr) return;
     if (file->stream != nullptr) std::fclose(file->stream);
     if (!file->temporary.empty()) unlink(file->temporary.c_str());
+    delete file;
+}
+
+SourceFile* source_file_open(const char* path) {
+    // Without blocking: opening a pipe for reading would wait for a writer.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    auto* file = new (std::nothrow) SourceFile();
+    if (file == nullptr) {
+        close(fd);
+        return nullptr;
+    }
+    file->fd = fd;
+    file->size = info.st_size;
+    // Read once, front to back: the system may read ahead generously.
+    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return file;
+}
+
+int64_t source_file_size(SourceFile* file) {
+    if (file == nullptr) return -1;
+    struct stat info;
+    return fstat(file->fd, &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
+}
+
+bool source_file_read(SourceFile* file, int64_t offset, void* buffer, size_t length) {
+    if (file == nullptr || offset < 0) return false;
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    while (length > 0) {
+        const ssize_t got = pread(file->fd, bytes, length, offset);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        bytes += got;
+        offset += got;
+        length -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+void source_file_close(SourceFile* file) {
+    if (file == nullptr) return;
+    close(file->fd);
     delete file;
 }
 

@@ -1,0 +1,29 @@
+// What the wizard does to the installed game besides the run: opening its
+// readme and deleting its quick-start files.
+#include "install/compose_path.h"
+#include "install/installation.h"
+#include "platform/platform.h"
+
+void open_install_readme(const char* install_folder) {
+    INSTALL_PATH path;
+    if (compose_path(path, "%s/readme.txt", install_folder)) platform::backend().open_document(path);
+}
+
+namespace {
+
+void delete_found(const char* name, void* context) {
+    const auto* install_folder = static_cast<const char*>(context);
+    INSTALL_PATH path;
+    if (!compose_path(path, "%s/qstart/%s", install_folder, name)) return;
+    platform::make_writable(path);
+    platform::remove_file(path);
+}
+
+}  // namespace
+
+void delete_quickstart_files(const char* install_folder) {
+    INSTALL_PATH folder;
+    if (!compose_path(folder, "%s/qstart", install_folder)) return;
+    platform::find_files_with_extension(folder, "qst", delete_found,
+                                        const_cast<char*>(install_folder));
+}

@@ -1,0 +1,37 @@
+// The installed game: finding it, opening its readme, deleting its
+// quick-start files. Texts are code page 1252, in buffers of 200 bytes.
+#pragma once
+
+#include <cstdint>
+
+constexpr int INSTALL_TEXT_SIZE = 200;
+
+enum class LookupResult : uint8_t {
+    found,
+    no_version,     // "Version" missing, unreadable or too long
+    no_location,    // "Location" missing, unreadable or too long
+    no_executable,  // no "st0102.exe" can be opened in the folder
+};
+
+struct INSTALLATION_LOOKUP {
+    LookupResult result = LookupResult::no_version;
+    // The installed version, "3.69" shown as 3.70; read unless no_version.
+    char version[INSTALL_TEXT_SIZE] = {};
+    // The install folder; read when found or no_executable.
+    char folder[INSTALL_TEXT_SIZE] = {};
+
+    bool version_read() const { return result != LookupResult::no_version; }
+    bool folder_read() const {
+        return result == LookupResult::found || result == LookupResult::no_executable;
+    }
+};
+
+// Reads "Version" and "Location" from the product key and proves the
+// installation by its executable, stopping at the first that fails.
+INSTALLATION_LOOKUP look_up_installation();
+
+// Hands "readme.txt" of the install folder to the desktop.
+void open_install_readme(const char* install_folder);
+
+// Deletes every "*.qst" file of the folder's "qstart" folder.
+void delete_quickstart_files(const char* install_folder);
