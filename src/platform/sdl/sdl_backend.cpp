@@ -39,6 +39,11 @@ struct BackendData {
     // A paint is owed; it is handed out once nothing else is waiting, so
     // any number of requests in between draw the page once.
     bool paint_pending = false;
+    // Whether the last key pressed was the desktop's (left Alt): its text,
+    // which SDL sends as a separate event, goes with it. Reading the
+    // modifiers when the text arrives would be too late under load, after
+    // Alt may already have been released.
+    bool last_key_is_system = false;
     SDL_Cursor* system_arrow = nullptr;
     SDL_Cursor* system_wait = nullptr;
     // When set, every present also writes the whole client image to this
@@ -332,7 +337,8 @@ void SdlBackend::translate(const SDL_Event& event) {
     case SDL_KEYDOWN: {
         // With the left Alt key (and no Ctrl) a key is the desktop's, as a
         // menu or system key, never the program's; AltGr still types.
-        if (system_key(event.key.keysym.mod)) break;
+        d.last_key_is_system = system_key(event.key.keysym.mod);
+        if (d.last_key_is_system) break;
         Event key;
         key.type = EventType::key_down;
         key.key = virtual_key(event.key.keysym);
@@ -347,7 +353,7 @@ void SdlBackend::translate(const SDL_Event& event) {
         break;
     }
     case SDL_TEXTINPUT:
-        if (system_key(static_cast<Uint16>(SDL_GetModState()))) break;
+        if (d.last_key_is_system) break;
         for (const char ch : utf8_to_cp1252(event.text.text)) {
             Event character;
             character.type = EventType::character;

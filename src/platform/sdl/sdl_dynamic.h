@@ -61,7 +61,6 @@ Function function(void* address) {
 #define SDL_GetDisplayBounds UPDATER_SDL(SDL_GetDisplayBounds)
 #define SDL_GetDisplayUsableBounds UPDATER_SDL(SDL_GetDisplayUsableBounds)
 #define SDL_GetError UPDATER_SDL(SDL_GetError)
-#define SDL_GetModState UPDATER_SDL(SDL_GetModState)
 #define SDL_GetTicks UPDATER_SDL(SDL_GetTicks)
 #define SDL_GetWindowBordersSize UPDATER_SDL(SDL_GetWindowBordersSize)
 #define SDL_GetWindowPosition UPDATER_SDL(SDL_GetWindowPosition)
