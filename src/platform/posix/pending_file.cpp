@@ -36,7 +36,10 @@ std::string name_of(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string temporary_prefix(const std::string& target) { return "." + name_of(target) + ".updating-"; }
+// Built by appending: GCC 12 warns falsely (-Wrestrict) on "." + string at -O3.
+std::string temporary_prefix(const std::string& target) {
+    return std::string(".").append(name_of(target)).append(".updating-");
+}
 
 std::string temporary_name(const std::string& target) {
     const size_t slash = target.rfind('/');
