@@ -27,12 +27,13 @@ fail() {
   exit 1
 }
 
-# Starts Xvfb on the first free display number from 90 on.
+# Starts Xvfb on the first free display number from 90 on, with a screen of
+# the given size (1024x768 unless told).
 start_xvfb() {
   local n
   for n in $(seq 90 140); do
     [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+    Xvfb ":$n" -screen 0 "${1:-1024x768}x24" -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
     local i
     for i in $(seq 1 50); do
