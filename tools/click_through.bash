@@ -29,9 +29,10 @@ BAR="0 0 31"         # progress bar
 # One pixel of the presented image (binary PPM), 5 bits a channel: "r g b".
 presented_pixel() {  # <dump> <x> <y>
   local width header r g b
-  read -r width _ < <(head -c 32 "$1" 2>/dev/null | sed -n 2p) || return 1
-  header=$(head -c 32 "$1" | head -n 3 | wc -c)
-  read -r r g b < <(od -An -tu1 -j $((header + ($3 * width + $2) * 3)) -N 3 "$1" 2>/dev/null) || return 1
+  header=$(head -n 3 "$1" 2>/dev/null) || return 1
+  read -r width _ <<<"$(sed -n 2p <<<"$header")"
+  [ -n "$width" ] || return 1
+  read -r r g b < <(od -An -tu1 -j $((${#header} + 1 + ($3 * width + $2) * 3)) -N 3 "$1" 2>/dev/null) || return 1
   echo "$((r >> 3)) $((g >> 3)) $((b >> 3))"
 }
 

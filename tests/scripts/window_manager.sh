@@ -23,10 +23,10 @@ check_screen() {
   CHILD_PIDS="$WM_PID"
   local i
   for i in $(seq 1 100); do
-    timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep "window id" >/dev/null && break
     sleep 0.1
   done
-  timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" || fail "openbox did not start"
+  timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK | grep "window id" >/dev/null || fail "openbox did not start"
 
   local dump="$WORK/presented-$screen_w.ppm"
   (cd "$WORK" && UPDATER_BACKEND=sdl UPDATER_PRESENT_DUMP="$dump" exec timeout 60 "$UPDATER") \

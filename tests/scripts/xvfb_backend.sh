@@ -33,8 +33,12 @@ pixel() {  # <x> <y>: the dump's 5-bit channels of one pixel, as "r g b"
 
 # Nothing below waits for a fixed time: the X server hands the probe its
 # events in the order they were made (focus, key map, keys, pointer, close),
-# so each step waits only for the probe to report what it has received.
+# so each step waits only for the probe to report what it has received. SDL
+# reads the keyboard's live state when the focus arrives, so the keys wait
+# until a pointer move made after the focus change has come through.
 timeout 10 xdotool windowfocus --sync "$id" 2>/dev/null || timeout 10 xdotool windowfocus "$id"
+timeout 10 xdotool mousemove --window "$id" 1 1
+wait_for_line "$OUT" "^move 1 1$" 10 || fail "the probe did not take the focus"
 # Keys held with the left Alt belong to the desktop; without Num Lock the
 # keypad's 4, 6, 0 and . are Left, Right, Insert and Delete.
 timeout 20 xdotool key --delay 20 BackSpace Tab Return KP_Enter Escape Left Right Insert Delete \
@@ -69,6 +73,6 @@ typed=$(sed -n '/^char 32$/,$p' "$OUT" | sed 1d | grep '^char ' | tr '\n' ' ')
 [ "$typed" = "char 233 char 128 char 147 " ] || fail "typed text gave: $typed"
 pointer=$(sed -n '/^char 32$/,$p' "$OUT" | grep -E '^(move|down|up)' | tr '\n' ' ')
 [ "$pointer" = "move 10 20 down up move 0 25 move 30 40 down " ] || fail "pointer gave: $pointer"
-sed -n "/^up$/,\$p" "$OUT" | grep -qx close || fail "no close event after the pointer events"
+sed -n "/^up$/,\$p" "$OUT" | grep -x close >/dev/null || fail "no close event after the pointer events"
 [ "$(head -n1 "$OUT")" = "start cursor known" ] || fail "before the window: $(head -n1 "$OUT")"
 echo "PASS"
