@@ -37,12 +37,15 @@ start_xvfb
 mkdir -p "$WORK/bin"
 printf '#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s"\n' "$demo/opened.txt" > "$WORK/bin/xdg-open"
 chmod +x "$WORK/bin/xdg-open"
-(cd "$work" && PATH="$WORK/bin:$PATH" UPDATER_BACKEND=sdl exec "$updater") &
+# The program writes each presented image to a file: the click-through
+# waits on what is shown rather than for fixed times.
+(cd "$work" && PATH="$WORK/bin:$PATH" UPDATER_BACKEND=sdl UPDATER_PRESENT_DUMP="$WORK/presented.ppm" \
+  exec "$updater") &
 pid=$!
 CHILD_PIDS=$pid
 window=$(timeout 20 xdotool search --sync --name '^Stadiora 01/02 Update$' | head -n 1)
 . tools/click_through.bash
-click_through_update "$window" "$work" "$regfile" "$demo/screenshots"
+click_through_update "$window" "$work" "$regfile" "$demo/screenshots" "$WORK/presented.ppm"
 wait "$pid"
 echo "the wizard ended with exit code $?"
 echo "registry now holds: $(grep '^Version=' "$regfile")"

@@ -5,8 +5,9 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libfreetype-dev fonts-liberation
-  libgtest-dev libbenchmark-dev zlib1g-dev
-  xvfb xauth xdotool x11-utils imagemagick libx11-dev
+  libgtest-dev libbenchmark-dev
+  xvfb xauth xdotool x11-utils imagemagick libx11-dev openbox
+  libstb-dev clang
 )
 missing=()
 for p in "${packages[@]}"; do

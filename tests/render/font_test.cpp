@@ -163,14 +163,14 @@ TEST_P(LoadFont, StatusAndSlot) {
     if (c.status == 0) {
         ASSERT_NE(font, nullptr);
         EXPECT_EQ(font->cell_height, 3);
-        EXPECT_EQ(font->glyphs['A'].glyph_width, 3);
-        EXPECT_EQ(font->glyphs['A'].pixels[5], 0xFF);
+        EXPECT_EQ(font->glyphs[uint8_t{'A'}].glyph_width, 3);
+        EXPECT_EQ(font->glyphs[uint8_t{'A'}].pixels[5], 0xFF);
         EXPECT_EQ(font->glyphs[200].pixels[2], 0xF0);
-        EXPECT_EQ(font->glyphs['C'].pixels, nullptr);
+        EXPECT_EQ(font->glyphs[uint8_t{'C'}].pixels, nullptr);
     } else if (c.slot_holds_zeroed_font) {
         ASSERT_NE(font, nullptr);
         EXPECT_EQ(font->cell_height, 0);
-        EXPECT_EQ(font->glyphs['A'].glyph_width, 0);
+        EXPECT_EQ(font->glyphs[uint8_t{'A'}].glyph_width, 0);
     } else {
         EXPECT_EQ(font, nullptr);
     }

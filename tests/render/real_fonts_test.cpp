@@ -108,7 +108,7 @@ TEST_F(RealFonts, TextRuns) {
     render::draw_rect(surface(), 0, 0, 639, 479, RECT_FILL, 0x0010, 0);
     const char* lines[] = {
         "Next >   Exit   Finish   Version 3.9.68 (ENG,ESP,FRA,ITA,NOR,POR,SVE,GER,DUT)",
-        "\xBF" "Borrar los ficheros de partidas r\xE1pidas (recomendado)?",
+        ("\xBF" "Borrar los ficheros de partidas r\xE1pidas (recomendado)?"),
         "\xE0\xE1\xE3\xE4\xE5\xE6\xE7 \xE8\xE9\xEA\xEC\xED\xF1\xF3\xF6\xF8\xFC  AVAWAY To Tj ff fi 0123456789",
     };
     int y = 2;

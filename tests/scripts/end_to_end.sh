@@ -22,14 +22,15 @@ start_xvfb
 mkdir -p "$WORK/bin"
 printf '#!/bin/sh\nprintf "%%s\\n" "$*" >> "%s"\n' "$WORK/opened.txt" > "$WORK/bin/xdg-open"
 chmod +x "$WORK/bin/xdg-open"
-(cd "$work" && PATH="$WORK/bin:$PATH" UPDATER_BACKEND=sdl exec timeout 120 "$updater") \
+(cd "$work" && PATH="$WORK/bin:$PATH" UPDATER_BACKEND=sdl UPDATER_PRESENT_DUMP="$WORK/presented.ppm" \
+  exec timeout 120 "$updater") \
   >"$WORK/updater.log" 2>&1 &
 pid=$!
 CHILD_PIDS=$pid
 
 window=$(timeout 20 xdotool search --sync --name '^Stadiora 01/02 Update$' 2>/dev/null | head -n1)
 [ -n "$window" ] || fail "no wizard window"
-click_through_update "$window" "$work" "$regfile" "$shots" || fail "the update did not complete"
+click_through_update "$window" "$work" "$regfile" "$shots" "$WORK/presented.ppm" || fail "the update did not complete"
 wait "$pid"
 rc=$?
 CHILD_PIDS=""
@@ -43,5 +44,11 @@ for i in $(seq 1 50); do [ -s "$WORK/opened.txt" ] && break; sleep 0.1; done
   fail "the readme was not opened: '$(cat "$WORK/opened.txt" 2>/dev/null)'"
 for page in 1-ready 2-updating 3-completed; do
   [ -s "$shots/$page.png" ] || fail "no screenshot $page"
+done
+# Three different pictures: the progress page was caught with the bar part-way.
+for pair in "1-ready 2-updating" "2-updating 3-completed" "1-ready 3-completed"; do
+  read -r one other <<<"$pair"
+  differing=$(compare -metric AE "$shots/$one.png" "$shots/$other.png" null: 2>&1)
+  [ "${differing%% *}" != "0" ] || fail "the $one and $other screenshots show the same picture"
 done
 echo "PASS (screenshots in $shots)"

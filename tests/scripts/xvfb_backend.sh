@@ -31,8 +31,14 @@ pixel() {  # <x> <y>: the dump's 5-bit channels of one pixel, as "r g b"
 [ "$(pixel 0 1)" = "4 12 0" ] || fail "pattern pixel (0,1) is $(pixel 0 1)"
 [ "$(pixel 230 120)" = "31 0 31" ] || fail "redrawn corner is $(pixel 230 120)"
 
+# Nothing below waits for a fixed time: the X server hands the probe its
+# events in the order they were made (focus, key map, keys, pointer, close),
+# so each step waits only for the probe to report what it has received. SDL
+# reads the keyboard's live state when the focus arrives, so the keys wait
+# until a pointer move made after the focus change has come through.
 timeout 10 xdotool windowfocus --sync "$id" 2>/dev/null || timeout 10 xdotool windowfocus "$id"
-sleep 0.2
+timeout 10 xdotool mousemove --window "$id" 1 1
+wait_for_line "$OUT" "^move 1 1$" 10 || fail "the probe did not take the focus"
 # Keys held with the left Alt belong to the desktop; without Num Lock the
 # keypad's 4, 6, 0 and . are Left, Right, Insert and Delete.
 timeout 20 xdotool key --delay 20 BackSpace Tab Return KP_Enter Escape Left Right Insert Delete \
@@ -40,18 +46,17 @@ timeout 20 xdotool key --delay 20 BackSpace Tab Return KP_Enter Escape Left Righ
   KP_Delete space
 wait_for_line "$OUT" "^char 32$" 10 || fail "the keys did not arrive"
 timeout 10 "$TOOL" bind eacute EuroSign leftdoublequotemark || fail "could not bind the typed symbols"
-sleep 0.3
 timeout 20 xdotool type --delay 50 'é€“'
+wait_for_line "$OUT" "^char 147$" 10 || fail "the typed text did not arrive"
 timeout 10 xdotool mousemove --window "$id" 10 20 click 3 click 1
-sleep 0.3
+wait_for_line "$OUT" "^up$" 10 || fail "the click did not arrive"
 # A move onto the window's edge is the program's like any other.
 timeout 10 xdotool mousemove --window "$id" 0 25
-sleep 0.3
+wait_for_line "$OUT" "^move 0 25$" 10 || fail "the move onto the edge did not arrive"
 # Pressed inside, released outside (the window sits at 192,144): the release
 # and the pointer's way out are not the program's, nor the edge position
 # that SDL reports for a pointer outside.
 timeout 10 xdotool mousemove --window "$id" 30 40 mousedown 1 mousemove 100 60 mousemove 5 5 mouseup 1
-sleep 0.5
 timeout 10 "$TOOL" close "$id" || fail "could not send the close request"
 wait "$PROBE_PID"
 rc=$?
@@ -68,6 +73,6 @@ typed=$(sed -n '/^char 32$/,$p' "$OUT" | sed 1d | grep '^char ' | tr '\n' ' ')
 [ "$typed" = "char 233 char 128 char 147 " ] || fail "typed text gave: $typed"
 pointer=$(sed -n '/^char 32$/,$p' "$OUT" | grep -E '^(move|down|up)' | tr '\n' ' ')
 [ "$pointer" = "move 10 20 down up move 0 25 move 30 40 down " ] || fail "pointer gave: $pointer"
-sed -n "/^up$/,\$p" "$OUT" | grep -qx close || fail "no close event after the pointer events"
+sed -n "/^up$/,\$p" "$OUT" | grep -x close >/dev/null || fail "no close event after the pointer events"
 [ "$(head -n1 "$OUT")" = "start cursor known" ] || fail "before the window: $(head -n1 "$OUT")"
 echo "PASS"

@@ -33,12 +33,12 @@ CHILD_PIDS=$UPDATER_PID
 id=$(timeout 20 xdotool search --sync --name '^Stadiora 01/02 Update$' 2>/dev/null | head -n1)
 [ -n "$id" ] || fail "no window titled 'Stadiora 01/02 Update'"
 geometry=$(timeout 10 xwininfo -id "$id")
-echo "$geometry" | grep -q "Width: 640$" || fail "client width is not 640: $geometry"
-echo "$geometry" | grep -q "Height: 480$" || fail "client height is not 480: $geometry"
+grep -q "Width: 640$" <<<"$geometry" || fail "client width is not 640: $geometry"
+grep -q "Height: 480$" <<<"$geometry" || fail "client height is not 480: $geometry"
 # No window manager: the usable area is the whole 1024x768 screen.
-echo "$geometry" | grep -q "Absolute upper-left X:  192$" || fail "window not centred: $geometry"
-echo "$geometry" | grep -q "Absolute upper-left Y:  144$" || fail "window not centred: $geometry"
-timeout 10 xprop -id "$id" _NET_WM_ICON | grep -q "Icon (32 x 32)" || fail "no 32x32 window icon"
+grep -q "Absolute upper-left X:  192$" <<<"$geometry" || fail "window not centred: $geometry"
+grep -q "Absolute upper-left Y:  144$" <<<"$geometry" || fail "window not centred: $geometry"
+timeout 10 xprop -id "$id" _NET_WM_ICON | grep "Icon (32 x 32)" >/dev/null || fail "no 32x32 window icon"
 
 wait_for_line "$DUMP" "" 20 || fail "nothing was presented"
 screenshot_matches "$TOOL" "$id" "$DUMP" || fail "the window does not show what was presented"

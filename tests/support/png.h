@@ -1,6 +1,5 @@
-// A minimal PNG writer and reader for test images: 8-bit RGB, no
-// interlace, filter type 0, compressed with zlib. The reader takes back what
-// the writer makes (and any PNG of that form).
+// PNG files for test images (8-bit RGB), read and written with stb_image and
+// stb_image_write, which serve the Linux and the Windows test builds alike.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +21,8 @@ struct RgbImage {
 RgbImage image_from_555(const uint16_t* pixels, int width, int height, int stride_bytes);
 
 bool write_png(const std::filesystem::path& file, const RgbImage& image);
-// False with a reason in error when the file is missing or not of the form above.
+// False with a reason in error when the file is missing or not a PNG image;
+// any PNG is taken back as 8-bit RGB.
 bool read_png(const std::filesystem::path& file, RgbImage& image, std::string& error);
 
 }  // namespace testing_support

@@ -1,6 +1,7 @@
 // Start-up through the language page to the page the registry leads to.
 #include <string>
 
+#include "case_names.h"
 #include "wizard_fixture.h"
 
 namespace wizard_test {
@@ -10,6 +11,8 @@ struct VersionCase {
     const char* stored;
     const char* shown;
 };
+
+void PrintTo(const VersionCase& c, std::ostream* os) { *os << '"' << c.stored << "\" shown as \"" << c.shown << '"'; }
 
 class ShownVersion : public WizardTest, public ::testing::WithParamInterface<VersionCase> {};
 
@@ -30,7 +33,8 @@ INSTANTIATE_TEST_SUITE_P(Versions, ShownVersion,
                          ::testing::Values(VersionCase{"Version 3.69", "Version 3.70"},
                                            VersionCase{"3.69 after 3.69", "3.70 after 3.69"},
                                            VersionCase{"Version 3.6.9", "Version 3.6.9"},
-                                           VersionCase{"", ""}));
+                                           VersionCase{"", ""}),
+                         [](const auto& info) { return identifier(info.param.stored); });
 
 TEST_F(WizardTest, ReadyTakesTheFolderFromTheRegistry) {
     const fs::path folder = install_game();
@@ -40,6 +44,20 @@ TEST_F(WizardTest, ReadyTakesTheFolderFromTheRegistry) {
 }
 
 enum class Fault { no_key, no_version, no_location, long_location, no_executable, location_199 };
+
+const char* fault_name(Fault fault) {
+    switch (fault) {
+    case Fault::no_key: return "no_key";
+    case Fault::no_version: return "no_version";
+    case Fault::no_location: return "no_location";
+    case Fault::long_location: return "long_location";
+    case Fault::no_executable: return "no_executable";
+    case Fault::location_199: return "location_199";
+    }
+    return "unknown";
+}
+
+void PrintTo(Fault fault, std::ostream* os) { *os << fault_name(fault); }
 
 class NotInstalled : public WizardTest, public ::testing::WithParamInterface<Fault> {};
 
@@ -80,7 +98,8 @@ TEST_P(NotInstalled, LeadsToNotInstalled) {
 INSTANTIATE_TEST_SUITE_P(Faults, NotInstalled,
                          ::testing::Values(Fault::no_key, Fault::no_version, Fault::no_location,
                                            Fault::long_location, Fault::no_executable,
-                                           Fault::location_199));
+                                           Fault::location_199),
+                         [](const auto& info) { return std::string(fault_name(info.param)); });
 
 TEST_F(WizardTest, BackOnReadyReadsTheRegistryAgain) {
     install_game("Version 3.9.60");

@@ -158,6 +158,8 @@ struct GoldenCase {
     const char* name;
 };
 
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
+
 class PageImage : public WizardTest, public ::testing::WithParamInterface<GoldenCase> {};
 
 TEST_P(PageImage, MatchesItsGoldenImage) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "case_names.h"
 #include "wizard_fixture.h"
 
 namespace wizard_test {
@@ -17,6 +18,8 @@ struct EnterCase {
     int16_t page_after;  // the page Enter leads to; -1: left to the installation run
     bool done_after;
 };
+
+void PrintTo(const EnterCase& c, std::ostream* os) { *os << page_name(c.page); }
 
 class EnterKey : public WizardTest, public ::testing::WithParamInterface<EnterCase> {};
 
@@ -53,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Slot 4 is filled by the test here: Enter is honoured.
                       EnterCase{PAGE_ENTER_FOLDER, PAGE_ENTER_FOLDER, true},
                       EnterCase{PAGE_WRITE_ERROR, PAGE_WRITE_ERROR, true},
-                      EnterCase{PAGE_INCOMPATIBLE, PAGE_INCOMPATIBLE, false}));
+                      EnterCase{PAGE_INCOMPATIBLE, PAGE_INCOMPATIBLE, false}),
+    [](const auto& info) { return std::string(page_name(info.param.page)); });
 
 TEST_F(WizardTest, EnterOnTheFolderPageEditsNothingAndRedraws) {
     install_game();
@@ -90,7 +94,8 @@ TEST_P(EscapeOnPage, EndsTheProgramWithoutTheReadme) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, EscapeOnPage,
                          ::testing::Values(PAGE_READY, PAGE_UPDATING, PAGE_COMPLETED,
-                                           PAGE_ENTER_FOLDER, PAGE_INCOMPATIBLE));
+                                           PAGE_ENTER_FOLDER, PAGE_INCOMPATIBLE),
+                         [](const auto& info) { return std::string(page_name(info.param)); });
 
 TEST_F(WizardTest, KeyAndClickInOneFrameAreBothHandled) {
     install_game();
@@ -117,6 +122,8 @@ struct EditCase {
     uint8_t ch;
     std::string after;
 };
+
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
 class FolderEditor : public WizardTest, public ::testing::WithParamInterface<EditCase> {};
 
@@ -205,6 +212,8 @@ struct ButtonCase {
     bool done_after;
 };
 
+void PrintTo(const ButtonCase& c, std::ostream* os) { *os << page_name(c.page) << ": \"" << c.caption << '"'; }
+
 class Buttons : public WizardTest, public ::testing::WithParamInterface<ButtonCase> {};
 
 TEST_P(Buttons, ClickLeadsWhereThePageTableSays) {
@@ -237,7 +246,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ButtonCase{PAGE_QUICKSTART, "No", PAGE_COMPLETED, false},
                       ButtonCase{PAGE_ENTER_FOLDER, "Next >", PAGE_READY, false},
                       ButtonCase{PAGE_WRITE_ERROR, "< Back", PAGE_ENTER_FOLDER, false},
-                      ButtonCase{PAGE_UPDATING, "Exit", -1, true}));
+                      ButtonCase{PAGE_UPDATING, "Exit", -1, true}),
+    [](const auto& info) { return page_name(info.param.page) + ("_" + identifier(info.param.caption)); });
 
 class LeavingCompleted : public WizardTest, public ::testing::WithParamInterface<const char*> {};
 
@@ -251,7 +261,8 @@ TEST_P(LeavingCompleted, OpensTheReadme) {
     EXPECT_EQ(backend().opened_documents[0], (folder / "readme.txt").string());
 }
 
-INSTANTIATE_TEST_SUITE_P(Buttons, LeavingCompleted, ::testing::Values("Finish", "Exit"));
+INSTANTIATE_TEST_SUITE_P(Buttons, LeavingCompleted, ::testing::Values("Finish", "Exit"),
+                         [](const auto& info) { return identifier(info.param); });
 
 TEST_F(WizardTest, WorkThatCannotWaitKeepsTheLoopFromSleeping) {
     // The target folders the run checks before it starts.

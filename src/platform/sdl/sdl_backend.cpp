@@ -14,6 +14,7 @@
 #include "platform/sdl/cp1252.h"
 #include "platform/sdl/display_loss.h"
 #include "platform/sdl/keys.h"
+#include "platform/sdl/x11_frame.h"
 #include "platform/sdl/x11_pointer.h"
 #include "platform/sdl/x11_wait.h"
 
@@ -93,6 +94,27 @@ SDL_Surface* surface_from(const Image& image) {
                                     0xFF000000u);
 }
 
+// How long the window manager gets to report the window's frame: before
+// the window is shown (an estimate it may not give) and after (the frame it
+// drew). A window manager that never reports leaves the frame unknown.
+constexpr int FRAME_ESTIMATE_WAIT_MS = 500;
+constexpr int FRAME_WAIT_MS = 2000;
+
+// The frame around the client area, as the window manager reports it; all
+// zero while unknown (and without a window manager).
+struct Borders {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    bool known() const { return (top | left | bottom | right) != 0; }
+    bool operator==(const Borders&) const = default;
+};
+
+Borders borders_of(SDL_Window* window) {
+    Borders borders;
+    if (SDL_GetWindowBordersSize(window, &borders.top, &borders.left, &borders.bottom, &borders.right) != 0)
+        borders = {};
+    return borders;
+}
+
 class SdlBackend final : public Backend {
 public:
     ~SdlBackend() override { shut_down(); }
@@ -152,6 +174,13 @@ private:
     bool pinned_to_edge(int x, int y) const;
     // Shows the whole window surface again (after an expose or a restore).
     void refresh_window();
+    // Lets SDL read what the window manager reports until the frame's size
+    // is known or timeout_ms have passed.
+    void wait_for_frame(int timeout_ms);
+    // Centres the whole frame on the usable area, the client made smaller
+    // where the frame would not fit (never larger than asked). Returns the
+    // frame borders it went by.
+    Borders place_window(const SDL_Rect& area, int client_width, int client_height);
     void dump_client_image(SDL_Surface* surface);
 
     BackendData d;
@@ -204,22 +233,20 @@ bool SdlBackend::create_window(const char* title, int client_width, int client_h
             SDL_FreeSurface(surface);
         }
     }
+    // A window manager frames the window: its frame is what is centred on
+    // the usable area, and the client gives way so that the frame fits. The
+    // frame is asked for before the window is shown, and the window is
+    // placed again once the frame it really got is known.
+    const bool framed = x11_window_manager_running(d.x11_display);
+    if (framed) {
+        x11_request_frame_extents(d.x11_display, d.x11_window);
+        wait_for_frame(FRAME_ESTIMATE_WAIT_MS);
+    }
+    const Borders estimate = place_window(area, client_width, client_height);
     SDL_ShowWindow(d.window);
-    // With a window manager the frame is known once the window is shown:
-    // the whole frame must fit the usable area (the client gives way), and
-    // it is the frame that is centred rather than the client area.
-    int top = 0, left = 0, bottom = 0, right = 0;
-    if (SDL_GetWindowBordersSize(d.window, &top, &left, &bottom, &right) == 0 &&
-        (top | left | bottom | right) != 0) {
-        const int fit_width = std::min(client_width, area.w - left - right);
-        const int fit_height = std::min(client_height, area.h - top - bottom);
-        if (fit_width > 0 && fit_height > 0 && (fit_width != client_width || fit_height != client_height)) {
-            SDL_SetWindowSize(d.window, fit_width, fit_height);
-            client_width = fit_width;
-            client_height = fit_height;
-        }
-        SDL_SetWindowPosition(d.window, area.x + (area.w - client_width + left - right) / 2,
-                              area.y + (area.h - client_height + top - bottom) / 2);
+    if (framed) {
+        wait_for_frame(estimate.known() ? 0 : FRAME_WAIT_MS);
+        if (borders_of(d.window) != estimate) place_window(area, client_width, client_height);
     }
     SDL_StartTextInput();
     const char* dump = std::getenv("UPDATER_PRESENT_DUMP");
@@ -227,6 +254,29 @@ bool SdlBackend::create_window(const char* title, int client_width, int client_h
     // A window that is shown gets painted, whether or not SDL reports it.
     push_paint();
     return true;
+}
+
+void SdlBackend::wait_for_frame(int timeout_ms) {
+    const Uint32 start = SDL_GetTicks();
+    for (;;) {
+        SDL_PumpEvents();  // reads the frame's size when it is reported
+        if (borders_of(d.window).known() || static_cast<int>(SDL_GetTicks() - start) >= timeout_ms) return;
+        x11_wait(d.x11_display, 10);
+    }
+}
+
+Borders SdlBackend::place_window(const SDL_Rect& area, int client_width, int client_height) {
+    const Borders frame = borders_of(d.window);
+    const int width = std::max(1, std::min(client_width, area.w - frame.left - frame.right));
+    const int height = std::max(1, std::min(client_height, area.h - frame.top - frame.bottom));
+    int current_width = 0, current_height = 0;
+    SDL_GetWindowSize(d.window, &current_width, &current_height);
+    if (width != current_width || height != current_height) SDL_SetWindowSize(d.window, width, height);
+    // SDL places the client area; the frame's corner lies up and left of it.
+    const int frame_x = (area.w - (width + frame.left + frame.right)) / 2;
+    const int frame_y = (area.h - (height + frame.top + frame.bottom)) / 2;
+    SDL_SetWindowPosition(d.window, area.x + frame_x + frame.left, area.y + frame_y + frame.top);
+    return frame;
 }
 
 void SdlBackend::destroy_window() {

@@ -27,16 +27,22 @@ fail() {
   exit 1
 }
 
-# Starts Xvfb on the first free display number from 90 on.
+# Starts Xvfb on the first free display number from 90 on, with a screen of
+# the given size (1024x768 unless told). Scripts running side by side may
+# pick the same number at once: the server whose number it is holds the lock
+# file with its process id, and the other one tries the next number. The
+# server never resets (it would when its last client leaves, and refuse
+# connections meanwhile).
 start_xvfb() {
   local n
   for n in $(seq 90 140); do
     [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+    Xvfb ":$n" -screen 0 "${1:-1024x768}x24" -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
     local i
     for i in $(seq 1 50); do
-      if [ -e "/tmp/.X11-unix/X${n}" ] && kill -0 "$XVFB_PID" 2>/dev/null; then
+      if [ -e "/tmp/.X11-unix/X${n}" ] && kill -0 "$XVFB_PID" 2>/dev/null &&
+         [ "$(tr -d ' \n' <"/tmp/.X${n}-lock" 2>/dev/null)" = "$XVFB_PID" ]; then
         export DISPLAY=":$n"
         unset WAYLAND_DISPLAY
         if timeout 5 xdpyinfo >/dev/null 2>&1 || timeout 5 xwininfo -root >/dev/null 2>&1; then
