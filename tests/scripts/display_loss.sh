@@ -88,8 +88,8 @@ window=$(timeout 20 xdotool search --name '^Stadiora 01/02 Update$' 2>/dev/null 
 [ -n "$window" ] || fail "no wizard window"
 first="$game${INSTALL_FILES[0]}"
 old_inode=$(stat -c %i "$first")
-read -r x y < <(panel_button_centre "$work")
-click_at "$window" "$x" "$y"
+page_geometry "$work"
+click_button "$window" "$WORK/shown.ppm" "$BUTTON_X" "$BUTTON_Y" || fail "\"Next >\" was not pressed"
 # Once the first file is replaced the run is under way. The wizard is held
 # while the display goes, so that the loss lands in the middle of the run
 # however fast the machine copies; it meets the loss where it was held,
