@@ -1,6 +1,6 @@
 // What the program needs of the operating system, in its own words.
-// The logic includes only this header; each backend (sdl/, headless/) and the
-// shared POSIX services (posix/) implement it. No OS or SDL type appears here.
+// The logic includes only this header; each backend (sdl/, win32/, headless/)
+// and the system services (posix/, win32/) implement it. No OS or SDL type appears here.
 #pragma once
 
 #include <cstddef>
@@ -125,17 +125,23 @@ public:
     virtual void open_document(const char* path) = 0;
 };
 
-// Chooses the backend by name ("sdl", "headless") and makes it current.
-// False when no backend of that name is built in.
+// Chooses the backend by name ("sdl", "win32", "headless") and makes it
+// current. False when no backend of that name is built in.
 bool select_backend(const char* name);
+// The backend a normal start uses: the system's window backend.
+const char* default_backend_name();
 Backend& backend();
 // Installs a backend object directly (tests); null restores none.
 void set_backend(Backend* backend);
 
 // ---------------------------------------------------------------- files
 
-// Path separator used when composing paths.
+// Path separator used when composing paths (Windows also accepts '/').
+#ifdef _WIN32
+constexpr char PATH_SEPARATOR = '\\';
+#else
 constexpr char PATH_SEPARATOR = '/';
+#endif
 
 // The process's working folder into out (capacity bytes, terminator
 // included). False, with out empty, when it is not available or does not fit.
@@ -166,6 +172,9 @@ PendingFile* pending_file_create(const char* target_path);
 void* pending_file_stream(PendingFile* file);  // the stdio stream (std::FILE*) to write
 bool pending_file_commit(PendingFile* file, bool durable);
 void pending_file_discard(PendingFile* file);
+// Drops every pending file not yet committed: the process is about to end
+// without its normal shut-down (display or session lost).
+void pending_files_drop_all();
 
 // ---------------------------------------------------------------- registry
 
