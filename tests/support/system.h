@@ -42,6 +42,8 @@ public:
     ScopedRegistry(const ScopedRegistry&) = delete;
     ScopedRegistry& operator=(const ScopedRegistry&) = delete;
 
+    // Removes every key.
+    void clear();
     // Until allow_writes, no key can be opened or created, so every read and
     // write fails; the keys themselves are kept.
     void refuse_writes();
