@@ -108,4 +108,17 @@ void ScopedRegistry::allow_writes() {
     RegCloseKey(key);
 }
 
+HeldOpenFile::HeldOpenFile(const std::filesystem::path& path) {
+    const HANDLE handle = CreateFileW(path.wstring().c_str(), GENERIC_READ, 0, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) handle_ = handle;
+}
+
+HeldOpenFile::~HeldOpenFile() { release(); }
+
+void HeldOpenFile::release() {
+    if (handle_ != nullptr) CloseHandle(handle_);
+    handle_ = nullptr;
+}
+
 }  // namespace testing_support
