@@ -78,6 +78,7 @@ public:
 private:
     void* handle_ = nullptr;
 };
+bool file_is_hidden(const std::filesystem::path& path);
 #else
 // POSIX only: permissions and users.
 bool running_as_root();

@@ -121,4 +121,9 @@ void HeldOpenFile::release() {
     handle_ = nullptr;
 }
 
+bool file_is_hidden(const std::filesystem::path& path) {
+    const DWORD attributes = GetFileAttributesW(path.wstring().c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+}
+
 }  // namespace testing_support
