@@ -13,6 +13,10 @@ namespace platform::win32 {
 bool open_document(const char* path) {
     std::wstring wide;
     if (!widen(path, wide) || wide.empty()) return false;
+    // Paths may be composed with '/'; the shell's parsing wants '\'.
+    for (wchar_t& c : wide) {
+        if (c == L'/') c = L'\\';
+    }
     // The shell may start COM servers for the association.
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     const HINSTANCE result =
