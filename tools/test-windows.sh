@@ -19,14 +19,15 @@ export WINEPREFIX="$root/$build/wine-prefix"
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no prompts for the .NET and HTML add-ons
 export WINEDEBUG=-all
 unset DISPLAY WAYLAND_DISPLAY  # the portable tests need no window
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "Creating the Wine prefix (first time only)..."
-    wineboot --init >/dev/null 2>&1 </dev/null
-fi
 # One server for the whole run: each test program then starts in well under
-# a second. Its output must not hold this script's pipes open. It may still
-# be running from an earlier run (then it says so and stays).
+# a second. It may still be running from an earlier run (then it says so
+# and stays).
 wineserver --persistent >/dev/null 2>&1 </dev/null || true
 trap 'wineserver --kill >/dev/null 2>&1 || true' EXIT
+# The prefix's background processes (services, device drivers) start with
+# the first program and live as long as the server: started here, they hold
+# no pipe of ctest's open (it would wait for them until its time-out).
+[ -f "$WINEPREFIX/system.reg" ] || echo "Creating the Wine prefix (first time only)..."
+wineboot >/dev/null 2>&1 </dev/null
 
 ctest --test-dir "$build" --output-on-failure -j"$jobs"

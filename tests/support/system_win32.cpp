@@ -78,6 +78,7 @@ ScopedRegistry::~ScopedRegistry() {
     RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
     RegDeleteTreeA(HKEY_CURRENT_USER, key_.c_str());
     RegDeleteTreeA(HKEY_CURRENT_USER, (key_ + "-refusing").c_str());
+    RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\UpdaterTests");  // once no process uses it
 }
 
 void ScopedRegistry::clear() {

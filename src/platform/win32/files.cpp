@@ -83,7 +83,8 @@ bool find_files_with_extension(const char* folder, const char* extension,
     if (!win32::widen(folder, pattern) || pattern.empty()) return false;
     // Every name is matched here, not by the system's pattern: that would
     // also match the short 8.3 names ("*.fnt" finds "x.fntx" through "X~1.FNT").
-    if (!win32::is_separator(pattern.back()) && pattern.back() != L':') pattern += L'\\';
+    // "C:" is the drive's root, as the working folder's root is given.
+    if (!win32::is_separator(pattern.back())) pattern += L'\\';
     pattern += L'*';
     WIN32_FIND_DATAW entry;
     const HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry,

@@ -81,16 +81,6 @@ size_t last_separator(const std::wstring& path) {
 
 }  // namespace
 
-std::wstring folder_of(const std::wstring& path) {
-    const size_t drive = drive_length(path);
-    const size_t slash = last_separator(path);
-    if (slash == std::wstring::npos || slash < drive)
-        return drive > 0 ? path.substr(0, drive) : std::wstring(L".");
-    // The separator right after the drive (or at the start) is the root.
-    if (slash == drive) return path.substr(0, slash + 1);
-    return path.substr(0, slash);
-}
-
 std::wstring name_of(const std::wstring& path) {
     const size_t drive = drive_length(path);
     const size_t slash = last_separator(path);

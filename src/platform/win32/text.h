@@ -19,10 +19,7 @@ bool narrow(const wchar_t* text, std::string& out);
 
 // Path pieces; both '\' and '/' separate, and "C:" ends a drive prefix.
 bool is_separator(wchar_t c);
-// The folder part of a path, without its last separator unless it is a
-// root ("C:\", "\"); "." when the path has no folder part ("C:" for "C:x").
-std::wstring folder_of(const std::wstring& path);
-// The last component of a path.
+// The last component of a path ("x" for "C:x" and "C:\\x").
 std::wstring name_of(const std::wstring& path);
 
 }  // namespace platform::win32
