@@ -10,7 +10,8 @@
 
 int main(int argc, char** argv) {
     const char* chosen = std::getenv("UPDATER_BACKEND");
-    const char* name = (chosen != nullptr && *chosen != '\0') ? chosen : "sdl";
+    const char* name =
+        (chosen != nullptr && *chosen != '\0') ? chosen : platform::default_backend_name();
     if (!platform::select_backend(name)) return 2;
     std::string arguments;
     for (int i = 1; i < argc; ++i) {

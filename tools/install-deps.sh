@@ -8,6 +8,9 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick libx11-dev openbox
   libstb-dev clang
+  # The Windows build (mingw-w64 cross compilers) and its tests under Wine.
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-x86-64 mingw-w64-tools
+  wine wine64 zip
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs every test; then checks that the other builds stay warning-free.
+# runs every test; then checks that the other builds stay warning-free, and
+# runs the Windows build's tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -8,3 +9,4 @@ cmake -S . -B build-asan -DUPDATER_SANITIZE=ON -DUPDATER_WERROR=ON -DCMAKE_BUILD
 cmake --build build-asan -j"$(nproc)"
 ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
 bash tools/check-builds.sh
+bash tools/test-windows.sh

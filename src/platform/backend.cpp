@@ -14,6 +14,13 @@ namespace sdl {
 Backend* make_backend();
 }
 #endif
+// The Win32 window backend (win32/win32_backend.cpp) defines
+// UPDATER_HAVE_WIN32_WINDOW when it is built in.
+#ifdef UPDATER_HAVE_WIN32_WINDOW
+namespace win32 {
+Backend* make_backend();
+}
+#endif
 
 namespace {
 
@@ -27,6 +34,9 @@ struct BackendEntry {
 const BackendEntry BACKENDS[] = {
 #ifdef UPDATER_HAVE_SDL
     {"sdl", sdl::make_backend},
+#endif
+#ifdef UPDATER_HAVE_WIN32_WINDOW
+    {"win32", win32::make_backend},
 #endif
     {"headless", headless::make_backend},
 };
@@ -43,6 +53,17 @@ bool select_backend(const char* name) {
     }
     std::fprintf(stderr, "updater: no backend named '%s'\n", name);
     return false;
+}
+
+const char* default_backend_name() {
+#if defined(UPDATER_HAVE_WIN32_WINDOW)
+    return "win32";
+#elif defined(_WIN32)
+    // A Windows build without its window backend can still pack and test.
+    return "headless";
+#else
+    return "sdl";
+#endif
 }
 
 Backend& backend() { return *current; }

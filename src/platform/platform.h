@@ -1,6 +1,6 @@
 // What the program needs of the operating system, in its own words.
-// The logic includes only this header; each backend (sdl/, headless/) and the
-// shared POSIX services (posix/) implement it. No OS or SDL type appears here.
+// The logic includes only this header; each backend (sdl/, win32/, headless/)
+// and the system services (posix/, win32/) implement it. No OS or SDL type appears here.
 #pragma once
 
 #include <cstddef>
@@ -125,18 +125,24 @@ public:
     virtual void open_document(const char* path) = 0;
 };
 
-// Chooses the backend by name ("sdl", "headless") and makes it current.
-// False when no backend of that name is built in or it cannot start; either
-// is said on standard error.
+// Chooses the backend by name ("sdl", "win32", "headless") and makes it
+// current. False when no backend of that name is built in or it cannot
+// start; either is said on standard error.
 bool select_backend(const char* name);
+// The backend a normal start uses: the system's window backend.
+const char* default_backend_name();
 Backend& backend();
 // Installs a backend object directly (tests); null restores none.
 void set_backend(Backend* backend);
 
 // ---------------------------------------------------------------- files
 
-// Path separator used when composing paths.
+// Path separator used when composing paths (Windows also accepts '/').
+#ifdef _WIN32
+constexpr char PATH_SEPARATOR = '\\';
+#else
 constexpr char PATH_SEPARATOR = '/';
+#endif
 
 // The process's working folder into out (capacity bytes, terminator
 // included). False, with out empty, when it is not available or does not fit.

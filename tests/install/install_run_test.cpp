@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,9 +77,9 @@ protected:
             write_file(game / relative(table->entries[i]), old_images.back());
         }
         write_file(work / "update.dat", package_of(*table, new_images));
-        setenv("UPDATER_REGISTRY", (root / "registry").c_str(), 1);
+        registry.emplace(root / "registry");
         ASSERT_TRUE(registry_write(PRODUCT_KEY_NAME, "Version", "Version 3.69"));
-        ASSERT_TRUE(registry_write(PRODUCT_KEY_NAME, "Location", game.c_str()));
+        ASSERT_TRUE(registry_write(PRODUCT_KEY_NAME, "Location", game.string().c_str()));
     }
 
     void start_on_ready_page() {
@@ -95,8 +96,10 @@ protected:
     void TearDown() override {
         program.reset();
         cwd.reset();
+#ifndef _WIN32
         for (const fs::path& mount : mounts) testing_support::run_command({"umount", mount.string()});
-        unsetenv("UPDATER_REGISTRY");
+#endif
+        registry.reset();
     }
 
     int16_t page() { return program->updater().page; }
@@ -124,6 +127,7 @@ protected:
         return registry_read(PRODUCT_KEY_NAME, "Version", buffer, sizeof buffer) ? buffer : "";
     }
 
+#ifndef _WIN32
     // A small file system of its own at folder (root only), holding what the
     // folder held.
     bool mount_small(const fs::path& folder, const char* size) {
@@ -142,6 +146,7 @@ protected:
         fs::remove_all(saved);
         return true;
     }
+#endif
 
     TempFolder root_folder;
     fs::path root = root_folder.path();
@@ -150,6 +155,7 @@ protected:
     const INSTALL_TABLE* pending_table = nullptr;
     std::vector<std::string> old_images, new_images;
     std::vector<fs::path> mounts;
+    std::optional<testing_support::ScopedRegistry> registry;
     std::unique_ptr<WorkingFolder> cwd;
     std::unique_ptr<TestProgram> program;
 };
@@ -165,7 +171,9 @@ TEST_F(InstallRun, WholeRunReplacesEveryFileRecordsTheVersionAndOpensTheReadme) 
     EXPECT_TRUE(program->backend().opened_documents.empty());
     ASSERT_TRUE(program->click_caption("Finish"));
     EXPECT_FALSE(program->frame());
-    EXPECT_EQ(program->backend().opened_documents, std::vector<std::string>{(game / "readme.txt").string()});
+    ASSERT_EQ(program->backend().opened_documents.size(), 1u);
+    // Compared as paths: Windows takes '/' and '\\' alike.
+    EXPECT_EQ(fs::path(program->backend().opened_documents[0]), game / "readme.txt");
     EXPECT_EQ(program->finish(), 0);
 }
 
@@ -225,6 +233,8 @@ void InstallRun::go_back_and_resume() {
     ASSERT_EQ(page(), PAGE_UPDATING);
 }
 
+#ifndef _WIN32
+// Folder permissions and file systems of a given size: POSIX only.
 TEST_F(InstallRun, ReadOnlyTargetFolderIsFoundBeforeAnyFileIsTouchedAndTheRunResumes) {
     const fs::path data = game / "data";
     if (testing_support::running_as_root()) {
@@ -294,19 +304,64 @@ TEST_F(InstallRun, DiskFilledDuringTheRunStopsAtThatFileWithEveryFileWholeAndRes
     EXPECT_EQ(replaced_targets(), INSTALL_FILE_COUNT);
 }
 
+#endif
+
+#ifdef _WIN32
+// The Windows counterparts: a target another program holds open, sharing
+// nothing, and a folder that is a file. Each stops the run on the write-error
+// page with the old content intact, and the way back retries that file.
+class WindowsWriteFault : public InstallRun, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WindowsWriteFault, StopsTheRunWhichResumesWithThatFile) {
+    const fs::path data = game / "data";
+    std::optional<testing_support::HeldOpenFile> holder;
+    const bool hold = std::string(GetParam()) == "held_open";
+    if (hold) {
+        holder.emplace(data / "dan.lng");
+        ASSERT_TRUE(holder->held());
+    } else {
+        fs::rename(data, root / "data.away");
+        write_file(data, "");
+    }
+    start_on_ready_page();
+    program->click_caption("Next >");
+    ASSERT_TRUE(run_to(PAGE_WRITE_ERROR));
+    EXPECT_EQ(program->updater().file_counter, 3);  // entry 2 is the first in "data"
+
+    if (hold) {
+        holder.reset();
+    } else {
+        fs::remove(data);
+        fs::rename(root / "data.away", data);
+    }
+    EXPECT_EQ(replaced_targets(), 2);
+    // Nothing of the failed attempt is left beside the target.
+    const auto in_data = std::count_if(table->entries, table->entries + table->count,
+                                       [](const INSTALL_FILE& e) { return std::string(e.subfolder) == "/data/"; });
+    EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), in_data);
+    ASSERT_TRUE(program->click_caption("< Back"));
+    ASSERT_TRUE(program->click_caption("Next >"));
+    ASSERT_TRUE(program->click_caption("Next >"));
+    ASSERT_EQ(page(), PAGE_UPDATING);
+    program->frame();  // one step: the entry that failed
+    EXPECT_EQ(read_file(data / "dan.lng"), new_images[2]);
+    ASSERT_TRUE(run_to(PAGE_COMPLETED));
+    EXPECT_EQ(replaced_targets(), INSTALL_FILE_COUNT);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, WindowsWriteFault, ::testing::Values("held_open", "folder_is_a_file"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+#endif
+
 TEST_F(InstallRun, VersionThatCannotBeStoredIsAWriteErrorAndIsRetried) {
     start_on_ready_page();
     program->click_caption("Next >");
     ASSERT_TRUE(program->run_until([&] { return program->updater().file_counter == 47; }));
-    // The registry's folder turns into a plain file: nothing can be stored.
-    const fs::path registry = root / "registry";
-    fs::rename(registry, root / "registry.away");
-    write_file(registry, "");
+    registry->refuse_writes();
     program->frame();
     ASSERT_EQ(page(), PAGE_WRITE_ERROR);
     EXPECT_EQ(program->updater().file_counter, 47);
-    fs::remove(registry);
-    fs::rename(root / "registry.away", registry);
+    registry->allow_writes();
     program->click_caption("< Back");
     program->click_caption("Next >");
     program->click_caption("Next >");
@@ -321,7 +376,7 @@ TEST_F(InstallRun, LongLocationIsAWriteErrorBeforeAnyFileIsTouched) {
     fs::create_directories(deep);
     fs::rename(game, deep / "g");
     game = deep / "g";
-    ASSERT_TRUE(registry_write(PRODUCT_KEY_NAME, "Location", game.c_str()));
+    ASSERT_TRUE(registry_write(PRODUCT_KEY_NAME, "Location", game.string().c_str()));
     start_on_ready_page();
     program->click_caption("Next >");
     ASSERT_TRUE(run_to(PAGE_WRITE_ERROR));

@@ -1,0 +1,171 @@
+// Files that replace their target in one step, never half-written. Windows
+// has no unnamed files: the new content is written beside the target under
+// a hidden temporary name and moved over it at commit.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/win32/text.h"
+
+namespace platform {
+
+struct PendingFile {
+    std::FILE* stream = nullptr;
+    std::wstring target;
+    std::wstring temporary;
+    // Every open pending file, newest first, for pending_files_drop_all.
+    PendingFile* next = nullptr;
+};
+
+namespace {
+
+PendingFile* open_files = nullptr;
+
+void forget(PendingFile* file) {
+    for (PendingFile** link = &open_files; *link != nullptr; link = &(*link)->next) {
+        if (*link == file) {
+            *link = file->next;
+            return;
+        }
+    }
+}
+
+std::wstring temporary_prefix(const std::wstring& target) {
+    return L"." + win32::name_of(target) + L".updating-";
+}
+
+// The temporary sits in the target's own folder, so the final move is a
+// rename within one volume.
+std::wstring temporary_name(const std::wstring& target) {
+    const std::wstring name = win32::name_of(target);
+    const std::wstring folder = target.substr(0, target.size() - name.size());
+    return folder + temporary_prefix(target) + std::to_wstring(GetCurrentProcessId());
+}
+
+bool process_is_gone(DWORD id) {
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+    if (process != nullptr) {
+        DWORD code = 0;
+        const bool ended = GetExitCodeProcess(process, &code) != 0 && code != STILL_ACTIVE;
+        CloseHandle(process);
+        return ended;
+    }
+    // Access denied means it exists (another user's); only an unknown id is gone.
+    return GetLastError() == ERROR_INVALID_PARAMETER;
+}
+
+// A process killed between creating its temporary and moving it leaves that
+// file behind; the next writer of the same target removes it once its
+// process is gone.
+void remove_stale_temporaries(const std::wstring& target) {
+    const std::wstring name = win32::name_of(target);
+    const std::wstring folder = target.substr(0, target.size() - name.size());
+    const std::wstring prefix = temporary_prefix(target);
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileExW((folder + prefix + L"*").c_str(), FindExInfoBasic,
+                                           &entry, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring found = entry.cFileName;
+        if (found.size() <= prefix.size() || found.compare(0, prefix.size(), prefix) != 0) continue;
+        const wchar_t* digits = found.c_str() + prefix.size();
+        wchar_t* end = nullptr;
+        const unsigned long id = std::wcstoul(digits, &end, 10);
+        if (end == digits || *end != L'\0' || id == 0 || id == GetCurrentProcessId()) continue;
+        if (process_is_gone(static_cast<DWORD>(id))) {
+            const std::wstring stale = folder + found;
+            SetFileAttributesW(stale.c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileW(stale.c_str());
+        }
+    } while (FindNextFileW(search, &entry) != 0);
+    FindClose(search);
+}
+
+void delete_temporary(const std::wstring& temporary) { DeleteFileW(temporary.c_str()); }
+
+}  // namespace
+
+PendingFile* pending_file_create(const char* target_path) {
+    auto* file = new (std::nothrow) PendingFile();
+    if (file == nullptr) return nullptr;
+    if (!win32::widen(target_path, file->target) || file->target.empty() ||
+        win32::name_of(file->target).empty()) {
+        delete file;
+        return nullptr;
+    }
+    remove_stale_temporaries(file->target);
+    file->temporary = temporary_name(file->target);
+    // Delete sharing lets pending_files_drop_all remove the name while the
+    // stream is still open.
+    const HANDLE handle =
+        CreateFileW(file->temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                    nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        delete file;
+        return nullptr;
+    }
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    if (descriptor < 0) {
+        CloseHandle(handle);
+        delete_temporary(file->temporary);
+        delete file;
+        return nullptr;
+    }
+    file->stream = _fdopen(descriptor, "wb");
+    if (file->stream == nullptr) {
+        _close(descriptor);
+        delete_temporary(file->temporary);
+        delete file;
+        return nullptr;
+    }
+    file->next = open_files;
+    open_files = file;
+    return file;
+}
+
+void* pending_file_stream(PendingFile* file) { return file != nullptr ? file->stream : nullptr; }
+
+bool pending_file_commit(PendingFile* file, bool durable) {
+    if (file == nullptr) return false;
+    forget(file);
+    bool ok = std::fflush(file->stream) == 0;
+    if (ok && durable) {
+        const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file->stream)));
+        ok = handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle) != 0;
+    }
+    // The file must be closed before it can be renamed (no delete sharing
+    // was asked of the writer's own handle).
+    ok = std::fclose(file->stream) == 0 && ok;
+    // The target is a normal file, not hidden like its temporary.
+    ok = ok && SetFileAttributesW(file->temporary.c_str(), FILE_ATTRIBUTE_NORMAL) != 0;
+    // A target another program holds open without delete sharing refuses the
+    // move: the old content stays.
+    ok = ok && MoveFileExW(file->temporary.c_str(), file->target.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (!ok) delete_temporary(file->temporary);
+    delete file;
+    return ok;
+}
+
+void pending_file_discard(PendingFile* file) {
+    if (file == nullptr) return;
+    forget(file);
+    if (file->stream != nullptr) std::fclose(file->stream);
+    delete_temporary(file->temporary);
+    delete file;
+}
+
+// Only marks the names for deletion: the system removes each file when the
+// process ends and its handle closes. Nothing is allocated or released.
+void pending_files_drop_all() {
+    for (PendingFile* file = open_files; file != nullptr; file = file->next)
+        DeleteFileW(file->temporary.c_str());
+}
+
+}  // namespace platform

@@ -1,0 +1,131 @@
+// Windows only: the system registry as the program uses it, inside the
+// test's own redirected HKEY_LOCAL_MACHINE.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "support/program.h"
+#include "support/system.h"
+
+namespace {
+
+constexpr const char* KEY = "Software\\Quillmoor Ltd\\Stadiora 01-02";
+constexpr const wchar_t* WIDE_KEY = L"Software\\Quillmoor Ltd\\Stadiora 01-02";
+constexpr const wchar_t* WOW64_KEY = L"Software\\Wow6432Node\\Quillmoor Ltd\\Stadiora 01-02";
+
+class SystemRegistry : public ::testing::Test {
+protected:
+    testing_support::TempFolder unused;
+    testing_support::ScopedRegistry registry{unused.path()};
+
+    // Stores raw bytes of any type, as another program might have.
+    static void store(const wchar_t* key_path, const wchar_t* name, DWORD type, const void* data, DWORD size) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key_path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+
+    // The raw bytes and type of a value; empty when missing.
+    static std::vector<BYTE> load(const wchar_t* key_path, const wchar_t* name, DWORD& type) {
+        std::vector<BYTE> data(1024);
+        DWORD size = static_cast<DWORD>(data.size());
+        if (RegGetValueW(HKEY_LOCAL_MACHINE, key_path, name, RRF_RT_ANY | RRF_NOEXPAND, &type, data.data(),
+                         &size) != ERROR_SUCCESS)
+            return {};
+        data.resize(size);
+        return data;
+    }
+
+    static bool key_exists(const wchar_t* key_path) {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key_path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+        RegCloseKey(key);
+        return true;
+    }
+
+    // The text read with a 200-byte buffer, or "<none>" when the read failed
+    // (and then the buffer must be untouched).
+    static std::string read(const char* name) {
+        std::string buffer(200, '#');
+        if (!platform::registry_read(KEY, name, buffer.data(), buffer.size())) {
+            EXPECT_EQ(buffer, std::string(200, '#')) << "changed by a failed read";
+            return "<none>";
+        }
+        return buffer.c_str();
+    }
+};
+
+TEST_F(SystemRegistry, TextIsStoredAsRegSzWithItsTerminator) {
+    ASSERT_TRUE(platform::registry_write(KEY, "Version", "Version 3.9.68 (\xC9t\xE9)"));
+    DWORD type = 0;
+    const std::vector<BYTE> data = load(WIDE_KEY, L"Version", type);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    const std::wstring expected = L"Version 3.9.68 (\u00C9t\u00E9)";
+    ASSERT_EQ(data.size(), (expected.size() + 1) * sizeof(wchar_t));
+    EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(data.data())), expected);
+    EXPECT_EQ(read("Version"), "Version 3.9.68 (\xC9t\xE9)");
+}
+
+struct StoredValue {
+    const char* label;
+    DWORD type;
+    std::wstring bytes_as_text;  // stored without a terminator unless it holds one
+    std::string expected;
+};
+
+TEST_F(SystemRegistry, ValuesAreReadOnlyWhenTheyAreTextThatFits) {
+    const StoredValue cases[] = {
+        {"terminated", REG_SZ, std::wstring(L"abc") + L'\0', "abc"},
+        {"unterminated", REG_SZ, L"abc", "abc"},
+        {"text ends at the first NUL", REG_SZ, std::wstring(L"ab") + L'\0' + L"cd", "ab"},
+        {"199 characters", REG_SZ, std::wstring(199, L'x') + L'\0', std::string(199, 'x')},
+        {"199 unterminated", REG_SZ, std::wstring(199, L'x'), std::string(199, 'x')},
+        {"200 characters", REG_SZ, std::wstring(200, L'x') + L'\0', "<none>"},
+        {"200 unterminated", REG_SZ, std::wstring(200, L'x'), "<none>"},
+        {"not text", REG_BINARY, std::wstring(L"abc") + L'\0', "<none>"},
+        {"a number", REG_DWORD, L"ab", "<none>"},
+        {"outside the code page", REG_SZ, std::wstring(L"\u4E2D") + L'\0', "<none>"},
+    };
+    for (const StoredValue& c : cases) {
+        SCOPED_TRACE(c.label);
+        store(WIDE_KEY, L"Location", c.type, c.bytes_as_text.data(),
+              static_cast<DWORD>(c.bytes_as_text.size() * sizeof(wchar_t)));
+        EXPECT_EQ(read("Location"), c.expected);
+    }
+    // An odd number of bytes: the half character is left out.
+    store(WIDE_KEY, L"Location", REG_SZ, "a\0b", 3);
+    EXPECT_EQ(read("Location"), "a");
+}
+
+// A 32-bit game's installer wrote its key into the 32-bit view; a 64-bit
+// program finds it there when its own view has none, and writes it there.
+TEST_F(SystemRegistry, AKeyOnlyInThe32BitViewIsUsedThere) {
+    const std::wstring location = std::wstring(L"C:\\Games\\Stadiora") + L'\0';
+    store(WOW64_KEY, L"Location", REG_SZ, location.data(), static_cast<DWORD>(location.size() * sizeof(wchar_t)));
+    EXPECT_EQ(read("Location"), "C:\\Games\\Stadiora");
+    ASSERT_TRUE(platform::registry_write(KEY, "Version", "2"));
+    DWORD type = 0;
+    EXPECT_FALSE(load(WOW64_KEY, L"Version", type).empty());
+    EXPECT_FALSE(key_exists(WIDE_KEY));
+
+    // Once the program's own view has the key, that one counts.
+    const std::wstring own = std::wstring(L"D:\\Stadiora") + L'\0';
+    store(WIDE_KEY, L"Location", REG_SZ, own.data(), static_cast<DWORD>(own.size() * sizeof(wchar_t)));
+    EXPECT_EQ(read("Location"), "D:\\Stadiora");
+    EXPECT_EQ(read("Version"), "<none>");
+}
+
+TEST_F(SystemRegistry, ANewKeyGoesIntoTheProgramsOwnView) {
+    ASSERT_TRUE(platform::registry_write(KEY, "Version", "1"));
+    EXPECT_TRUE(key_exists(WIDE_KEY));
+    EXPECT_FALSE(key_exists(WOW64_KEY));
+    EXPECT_FALSE(platform::registry_write("", "Version", "1"));  // never the root itself
+}
+
+}  // namespace
