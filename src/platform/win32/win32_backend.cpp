@@ -139,11 +139,12 @@ void Win32Backend::present(const uint16_t* pixels, int stride_bytes, int width, 
     HDC dc = GetDC(window);
     if (dc == nullptr) return;
     SetMapMode(dc, MM_TEXT);
-    SetStretchBltMode(dc, COLORONCOLOR);
     // The source rectangle's y counts from the image's last row, even for a
     // top-down image: this one puts rows y0..y1 on rows y0..y1 of the window.
-    StretchDIBits(dc, x0, y0, copy_width, copy_height, x0, height - 1 - y1, copy_width, copy_height,
-                  pixels, &info, DIB_RGB_COLORS, SRCCOPY);
+    // (StretchDIBits, the other unscaled copy, reads the top rows instead
+    // under Wine when that y is 0, i.e. for a rectangle ending on the last row.)
+    SetDIBitsToDevice(dc, x0, y0, static_cast<DWORD>(copy_width), static_cast<DWORD>(copy_height), x0,
+                      height - 1 - y1, 0, static_cast<UINT>(height), pixels, &info, DIB_RGB_COLORS);
     ReleaseDC(window, dc);
 }
 
