@@ -4,7 +4,9 @@
 // Prints one line per check ("ok ..." or "FAIL ..."); exit code 0 when all pass.
 // With "--end-session <file>" it instead leaves <file> half rewritten through
 // a pending file and lets the session end: the process must end with the
-// session's exit code and <file> must keep its old bytes.
+// session's exit code and <file> must keep its old bytes. With
+// "--record <file> <argument>" it appends the argument as a line to <file>
+// (the stand-in program the shell opens documents with).
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -305,7 +307,15 @@ int end_session(platform::Backend& backend, const char* path) {
 
 }  // namespace
 
+int record(const char* file, const char* argument) {
+    std::FILE* out = std::fopen(file, "ab");
+    if (out == nullptr) return 2;
+    std::fprintf(out, "%s\n", argument);
+    return std::fclose(out) == 0 ? 0 : 2;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--record") == 0) return record(argv[2], argv[3]);
     if (!platform::select_backend("win32")) {
         std::printf("FAIL no backend named win32\n");
         return 2;
