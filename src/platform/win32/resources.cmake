@@ -18,5 +18,5 @@ set_property(SOURCE ${UPDATER_RC_FILE} APPEND PROPERTY OBJECT_DEPENDS
   ${UPDATER_ICON_FILE} ${UPDATER_MANIFEST_FILE})
 
 function(updater_add_win32_resources target)
-  target_sources(${target} PRIVATE ${UPDATER_RC_FILE})
+  target_sources(${target} PRIVATE ${CMAKE_BINARY_DIR}/updater.rc)
 endfunction()

@@ -29,7 +29,9 @@ start_wine() {
   mkdir -p "$WINEPREFIX"
   WINE_STARTED=1
   wineserver -p
-  timeout 120 wine wineboot -u >"$WORK/wineboot.log" 2>&1 || fail "the Wine prefix did not start"
+  # The first program in a new prefix makes it (about 20 s).
+  timeout 120 wine reg query 'HKCU\Software\Wine' >"$WORK/wineboot.log" 2>&1 ||
+    fail "the Wine prefix did not start"
   # Without a window manager Wine draws the frames itself; closing a window
   # it leaves to a manager takes about 2 s.
   wine_reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f
