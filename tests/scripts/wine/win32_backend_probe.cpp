@@ -12,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "frame/frame_state.h"
+#include "frame/qmio.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_backend.h"
+#include "render/folder.h"
 #include "resources/resources.h"
 
 namespace {
@@ -290,6 +293,37 @@ void check_cursors(platform::Backend& backend) {
     backend.destroy_cursor(hand);
 }
 
+// A work area too small for the window: the client area gives way so that
+// the whole frame fits, centred in that area (which need not start at 0, 0).
+void check_small_work_area(platform::Backend& backend) {
+    RECT saved{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &saved, 0);
+    RECT small{100, 50, 700, 450};
+    if (!SystemParametersInfoW(SPI_SETWORKAREA, 0, &small, 0)) {
+        check(false, "a smaller work area can be set");
+        return;
+    }
+    FOLDER folder;
+    QMIO::open_graphics(640, 480, "Small", false, &folder, -1, -1, -1, -1);
+    auto* win32 = static_cast<platform::win32::Win32Backend*>(&backend);
+    RECT frame{};
+    GetWindowRect(win32->window_handle(), &frame);
+    const platform::Size client = backend.client_size();
+    char detail[160];
+    std::snprintf(detail, sizeof detail, "client %dx%d, screen %dx%d, frame (%ld, %ld)-(%ld, %ld)",
+                  client.width, client.height, QMIO::screen_width(), QMIO::screen_height(), frame.left,
+                  frame.top, frame.right, frame.bottom);
+    check(frame.left >= small.left && frame.top >= small.top && frame.right <= small.right &&
+              frame.bottom <= small.bottom && frame.right - frame.left == 600 &&
+              frame.bottom - frame.top == 400,
+          "the frame fills a small work area exactly", detail);
+    check(client.width == QMIO::screen_width() && client.height == QMIO::screen_height() &&
+              client.width < 640 && client.height < 480,
+          "the client area and back buffer are reduced alike", detail);
+    QMIO::close_graphics();
+    SystemParametersInfoW(SPI_SETWORKAREA, 0, &saved, 0);
+}
+
 int end_session(platform::Backend& backend, const char* path) {
     if (!backend.create_window("Backend probe", WIDTH, HEIGHT, resources::window_icon())) return 2;
     drain(backend, 200);
@@ -347,6 +381,7 @@ int main(int argc, char** argv) {
     backend.destroy_window();
     check(!backend.has_window() && !IsWindow(window), "destroy_window removes the window");
     check(!backend.create_window("Zero", 0, 480, resources::window_icon()), "no window of width 0");
+    check_small_work_area(backend);
 
     std::printf("%s\n", failures == 0 ? "PASS" : "FAILED");
     return failures == 0 ? 0 : 1;
