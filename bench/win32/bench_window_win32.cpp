@@ -41,10 +41,12 @@ double process_cpu_seconds() {
     return static_cast<double>(ticks(kernel) + ticks(user)) / 1e7;
 }
 
-void report(const char* name, int count, double seconds, size_t bytes) {
+// Wall time and this process's CPU time per call (a busy machine stretches
+// the first; the second leaves out Wine's server and the X server).
+void report(const char* name, int count, double seconds, double cpu_seconds, size_t bytes) {
     const double per_call = seconds / count;
-    std::printf("%-34s %8.1f us  %8.1f MB/s  (%d runs)\n", name, per_call * 1e6,
-                static_cast<double>(bytes) / per_call / 1e6, count);
+    std::printf("%-32s %8.1f us wall %8.1f us cpu %8.1f MB/s  (%d runs)\n", name, per_call * 1e6,
+                cpu_seconds / count * 1e6, static_cast<double>(bytes) / per_call / 1e6, count);
     std::fflush(stdout);
 }
 
@@ -54,6 +56,7 @@ void time_present(platform::Backend& backend, const std::vector<uint16_t>& frame
     for (int i = 0; i < 10; ++i) backend.present(frame.data(), STRIDE, WIDTH, HEIGHT, x0, y0, x1, y1);
     GdiFlush();
     int count = 0;
+    const double cpu_start = process_cpu_seconds();
     const double start = seconds_now();
     double elapsed = 0;
     do {
@@ -62,12 +65,14 @@ void time_present(platform::Backend& backend, const std::vector<uint16_t>& frame
         elapsed = seconds_now() - start;
     } while (elapsed < budget);
     GdiFlush();
-    report(name, count, seconds_now() - start, size_t{2} * (x1 - x0 + 1) * (y1 - y0 + 1));
+    report(name, count, seconds_now() - start, process_cpu_seconds() - cpu_start,
+           size_t{2} * (x1 - x0 + 1) * (y1 - y0 + 1));
 }
 
 void time_memcpy(const std::vector<uint16_t>& frame, double budget) {
     std::vector<uint16_t> target(frame.size());
     int count = 0;
+    const double cpu_start = process_cpu_seconds();
     const double start = seconds_now();
     double elapsed = 0;
     do {
@@ -79,7 +84,7 @@ void time_memcpy(const std::vector<uint16_t>& frame, double budget) {
         count += 100;
         elapsed = seconds_now() - start;
     } while (elapsed < budget);
-    report("memcpy of the frame", count, elapsed, FRAME_BYTES);
+    report("memcpy of the frame", count, elapsed, process_cpu_seconds() - cpu_start, FRAME_BYTES);
 }
 
 double idle_until = 0;
