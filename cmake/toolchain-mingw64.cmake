@@ -20,8 +20,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-# Prefer the static archives (libz.a over libz.dll.a).
-set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+# Static archives, not import libraries of DLLs (libz.a, not libz.dll.a).
+set(ZLIB_USE_STATIC_LIBS ON)
 
 # Runs what the build made (tests, the packer) on this machine.
 find_program(WINE_PROGRAM wine REQUIRED)

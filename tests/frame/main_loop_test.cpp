@@ -1,4 +1,5 @@
 #include "frame_fixture.h"
+#include "support/system.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ TEST(SingleInstance, SecondApplicationObjectEndsTheProcessWithMinusOne) {
             RecordingApp first;
             RecordingApp second;
         },
-        ::testing::ExitedWithCode(255), "Error: Second QMIO class declared\\.");
+        ::testing::ExitedWithCode(testing_support::EXIT_STATUS_MINUS_ONE), "Error: Second QMIO class declared\\.");
 }
 
 TEST(SingleInstance, SecondMouseOrKeyboardEndsTheProcessWithMinusOne) {
@@ -124,7 +125,7 @@ TEST(SingleInstance, SecondMouseOrKeyboardEndsTheProcessWithMinusOne) {
             MOUSE first;
             MOUSE second;
         },
-        ::testing::ExitedWithCode(255), "Error: Second MOUSE class declared\\.");
+        ::testing::ExitedWithCode(testing_support::EXIT_STATUS_MINUS_ONE), "Error: Second MOUSE class declared\\.");
     EXPECT_EXIT(
         {
             frame::reset_state();
@@ -132,7 +133,7 @@ TEST(SingleInstance, SecondMouseOrKeyboardEndsTheProcessWithMinusOne) {
             KEYBOARD first;
             KEYBOARD second;
         },
-        ::testing::ExitedWithCode(255), "Error: Second KEYBOARD class declared\\.");
+        ::testing::ExitedWithCode(testing_support::EXIT_STATUS_MINUS_ONE), "Error: Second KEYBOARD class declared\\.");
 }
 
 TEST_F(FrameTest, DestroyingTheApplicationClearsItsRegistration) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,9 +77,9 @@ protected:
             write_file(game / relative(table->entries[i]), old_images.back());
         }
         write_file(work / "update.dat", package_of(*table, new_images));
-        setenv("UPDATER_REGISTRY", (root / "registry").c_str(), 1);
+        registry.emplace(root / "registry");
         ASSERT_TRUE(registry_write(PRODUCT_KEY_NAME, "Version", "Version 3.69"));
-        ASSERT_TRUE(registry_write(PRODUCT_KEY_NAME, "Location", game.c_str()));
+        ASSERT_TRUE(registry_write(PRODUCT_KEY_NAME, "Location", game.string().c_str()));
     }
 
     void start_on_ready_page() {
@@ -95,8 +96,10 @@ protected:
     void TearDown() override {
         program.reset();
         cwd.reset();
+#ifndef _WIN32
         for (const fs::path& mount : mounts) testing_support::run_command({"umount", mount.string()});
-        unsetenv("UPDATER_REGISTRY");
+#endif
+        registry.reset();
     }
 
     int16_t page() { return program->updater().page; }
@@ -123,6 +126,7 @@ protected:
         return registry_read(PRODUCT_KEY_NAME, "Version", buffer, sizeof buffer) ? buffer : "";
     }
 
+#ifndef _WIN32
     // A small file system of its own at folder (root only), holding what the
     // folder held.
     bool mount_small(const fs::path& folder, const char* size) {
@@ -141,6 +145,7 @@ protected:
         fs::remove_all(saved);
         return true;
     }
+#endif
 
     TempFolder root_folder;
     fs::path root = root_folder.path();
@@ -149,6 +154,7 @@ protected:
     const INSTALL_TABLE* pending_table = nullptr;
     std::vector<std::string> old_images, new_images;
     std::vector<fs::path> mounts;
+    std::optional<testing_support::ScopedRegistry> registry;
     std::unique_ptr<WorkingFolder> cwd;
     std::unique_ptr<TestProgram> program;
 };
@@ -164,7 +170,9 @@ TEST_F(InstallRun, WholeRunReplacesEveryFileRecordsTheVersionAndOpensTheReadme) 
     EXPECT_TRUE(program->backend().opened_documents.empty());
     ASSERT_TRUE(program->click_caption("Finish"));
     EXPECT_FALSE(program->frame());
-    EXPECT_EQ(program->backend().opened_documents, std::vector<std::string>{(game / "readme.txt").string()});
+    ASSERT_EQ(program->backend().opened_documents.size(), 1u);
+    // Compared as paths: Windows takes '/' and '\\' alike.
+    EXPECT_EQ(fs::path(program->backend().opened_documents[0]), game / "readme.txt");
     EXPECT_EQ(program->finish(), 0);
 }
 
@@ -214,6 +222,8 @@ TEST_F(InstallRun, EscapeInTheMiddleLeavesEveryFileOldOrNew) {
     EXPECT_TRUE(program->backend().opened_documents.empty());
 }
 
+#ifndef _WIN32
+// Folder permissions and file systems of a given size: POSIX only.
 TEST_F(InstallRun, UnwritableFolderStopsTheRunWhichResumesWithThatFile) {
     const fs::path data = game / "data";
     if (testing_support::running_as_root()) {
@@ -259,19 +269,17 @@ TEST_F(InstallRun, FullDiskEndsOnTheWriteErrorPageWithTheOldFileIntact) {
         EXPECT_EQ(entry.path().filename().string().rfind(".", 0), std::string::npos) << entry.path();
 }
 
+#endif
+
 TEST_F(InstallRun, VersionThatCannotBeStoredIsAWriteErrorAndIsRetried) {
     start_on_ready_page();
     program->click_caption("Next >");
     ASSERT_TRUE(program->run_until([&] { return program->updater().file_counter == 47; }));
-    // The registry's folder turns into a plain file: nothing can be stored.
-    const fs::path registry = root / "registry";
-    fs::rename(registry, root / "registry.away");
-    write_file(registry, "");
+    registry->refuse_writes();
     program->frame();
     ASSERT_EQ(page(), PAGE_WRITE_ERROR);
     EXPECT_EQ(program->updater().file_counter, 47);
-    fs::remove(registry);
-    fs::rename(root / "registry.away", registry);
+    registry->allow_writes();
     program->click_caption("< Back");
     program->click_caption("Next >");
     program->click_caption("Next >");
@@ -286,7 +294,7 @@ TEST_F(InstallRun, PathThatDoesNotFitIsAFailedStepNotACutPath) {
     fs::create_directories(deep);
     fs::rename(game, deep / "g");
     game = deep / "g";
-    ASSERT_TRUE(registry_write(PRODUCT_KEY_NAME, "Location", game.c_str()));
+    ASSERT_TRUE(registry_write(PRODUCT_KEY_NAME, "Location", game.string().c_str()));
     start_on_ready_page();
     program->click_caption("Next >");
     ASSERT_TRUE(run_to(PAGE_WRITE_ERROR));

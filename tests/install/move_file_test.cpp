@@ -47,13 +47,13 @@ TEST(MoveNoReplace, MovesWithinAndAcrossFileSystemsButNeverOntoAnExistingName) {
         fs::remove(to);
         write_file(from, "the new readme");
         fs::permissions(from, fs::perms(0640));
-        ASSERT_TRUE(platform::move_no_replace(from.c_str(), to.c_str()));
+        ASSERT_TRUE(platform::move_no_replace(from.string().c_str(), to.string().c_str()));
         EXPECT_EQ(read_file(to), "the new readme");
         EXPECT_EQ(fs::status(to).permissions(), fs::perms(0640));
         EXPECT_FALSE(fs::exists(from));
 
         write_file(from, "another");
-        EXPECT_FALSE(platform::move_no_replace(from.c_str(), to.c_str()));
+        EXPECT_FALSE(platform::move_no_replace(from.string().c_str(), to.string().c_str()));
         EXPECT_EQ(read_file(to), "the new readme");
         EXPECT_EQ(read_file(from), "another");
         fs::remove(from);

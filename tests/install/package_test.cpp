@@ -41,7 +41,7 @@ protected:
     // Extracts entry index into "out.bin"; the result, with source_problem.
     bool extract(int index, bool& source_problem, const INSTALL_TABLE* with = nullptr) {
         return extract_file(with != nullptr ? *with : table, index,
-                            (folder / "out.bin").c_str(), source_problem);
+                            (folder / "out.bin").string().c_str(), source_problem);
     }
     std::string extracted() const { return read(folder / "out.bin"); }
     bool target_exists() const { return fs::exists(folder / "out.bin"); }
@@ -71,7 +71,9 @@ TEST_F(PackageTest, PackageIsHeaderPlusFilesAndEveryEntryRoundTrips) {
 TEST_F(PackageTest, PackingReplacesAnOlderPackage) {
     write_sources(folder.path(), table, std::vector<size_t>(INSTALL_FILE_COUNT, 1));
     write(package_path(), pattern(100000, 7));
+#ifndef _WIN32
     const testing_support::ScopedUmask group_writable(002);
+#endif
     ASSERT_TRUE(pack_update_package());
     EXPECT_EQ(fs::file_size(package_path()), PACKAGE_HEADER_SIZE + INSTALL_FILE_COUNT);
     // The package gets the permissions of any newly created file (the umask
@@ -274,7 +276,7 @@ TEST_F(PackageTest, TargetFaultsAreNotBlamedOnThePackage) {
 
     const fs::path no_folder = folder / "missing" / "out.bin";
     bool source_problem = true;
-    EXPECT_FALSE(extract_file(0, no_folder.c_str(), source_problem));
+    EXPECT_FALSE(extract_file(0, no_folder.string().c_str(), source_problem));
     EXPECT_FALSE(source_problem);
     EXPECT_FALSE(fs::exists(no_folder));
 

@@ -1,34 +1,17 @@
+// The parts of the system helpers that need no system header.
 #include "support/system.h"
 
-#include <spawn.h>
-#include <grp.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
+#include <cstdlib>
 
 namespace testing_support {
 
-int run_command(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+ScopedEnvironment::ScopedEnvironment(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) previous_ = old;
+    set_environment(name, value);
 }
 
-bool running_as_root() { return geteuid() == 0; }
-
-bool become_nobody() {
-    constexpr uid_t NOBODY = 65534;
-    return setgroups(0, nullptr) == 0 && setgid(NOBODY) == 0 && setuid(NOBODY) == 0;
+ScopedEnvironment::~ScopedEnvironment() {
+    set_environment(name_.c_str(), previous_ ? previous_->c_str() : nullptr);
 }
-
-ScopedUmask::ScopedUmask(unsigned mask) : previous_(umask(static_cast<mode_t>(mask))) {}
-ScopedUmask::~ScopedUmask() { umask(static_cast<mode_t>(previous_)); }
 
 }  // namespace testing_support

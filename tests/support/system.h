@@ -1,13 +1,68 @@
-// Running a system command from a test (mounting a small or read-only
-// file system), without a shell.
+// What tests need of the system, the same on Linux and Windows: the
+// environment, running a program without a shell, a registry of the test's
+// own, and the exit status of a process that ended with exit(-1).
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace testing_support {
-// Runs argv[0] found on PATH with the arguments; its exit status, or -1.
+
+// Sets (value not null) or removes (null) a variable of this process's
+// environment.
+void set_environment(const char* name, const char* value);
+
+// Sets or removes a variable for the lifetime of the object.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> previous_;
+};
+
+// Runs argv[0] (found on PATH) with the arguments, no shell, and waits; its
+// exit status, or -1 when it could not be started.
 int run_command(const std::vector<std::string>& argv);
+
+// A registry of the test's own for the lifetime of the object, empty at
+// start, so tests never see or change the machine's keys. On Linux the file
+// registry moves to folder; on Windows HKEY_LOCAL_MACHINE is redirected to a
+// fresh key of this process below HKEY_CURRENT_USER (removed at the end).
+class ScopedRegistry {
+public:
+    explicit ScopedRegistry(const std::filesystem::path& folder);
+    ~ScopedRegistry();
+    ScopedRegistry(const ScopedRegistry&) = delete;
+    ScopedRegistry& operator=(const ScopedRegistry&) = delete;
+
+    // Until allow_writes, no key can be opened or created, so every read and
+    // write fails; the keys themselves are kept.
+    void refuse_writes();
+    void allow_writes();
+
+private:
+    std::optional<ScopedEnvironment> environment_;
+    std::filesystem::path folder_;  // Linux: the registry's folder
+    std::string key_;               // Windows: the redirected key below HKEY_CURRENT_USER
+};
+
+// How a process that called exit(-1) ends, as seen by its parent: 255
+// through POSIX's 8-bit status, 0xFFFFFFFF (-1) on Windows.
+#ifdef _WIN32
+constexpr int EXIT_STATUS_MINUS_ONE = -1;
+#else
+constexpr int EXIT_STATUS_MINUS_ONE = 255;
+#endif
+
+#ifndef _WIN32
+// POSIX only: permissions and users.
 bool running_as_root();
 // Drops this process to the unprivileged user "nobody"; false when it cannot.
 // Only for a child process (a death test), since there is no way back.
@@ -23,4 +78,6 @@ public:
 private:
     unsigned previous_;
 };
+#endif
+
 }  // namespace testing_support

@@ -49,7 +49,7 @@ TEST_P(NotInstalled, LeadsToNotInstalled) {
     case Fault::no_key: fs::remove(key_file()); break;
     case Fault::no_version: {
         fs::remove(key_file());
-        registry_write(PRODUCT_KEY_NAME, "Location", folder.c_str());
+        registry_write(PRODUCT_KEY_NAME, "Location", folder.string().c_str());
         break;
     }
     case Fault::no_location: {

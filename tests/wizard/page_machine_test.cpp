@@ -248,7 +248,7 @@ TEST_P(LeavingCompleted, OpensTheReadme) {
     ASSERT_TRUE(program.click_caption(GetParam()));
     EXPECT_TRUE(updater().done);
     ASSERT_EQ(backend().opened_documents.size(), 1u);
-    EXPECT_EQ(backend().opened_documents[0], (folder / "readme.txt").string());
+    EXPECT_EQ(fs::path(backend().opened_documents[0]), folder / "readme.txt");
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, LeavingCompleted, ::testing::Values("Finish", "Exit"));

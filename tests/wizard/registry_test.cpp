@@ -1,7 +1,8 @@
-// The registry kept as files: where keys live, their format, and the rules
-// for reading and writing values.
+// The rules for reading and writing values, and on Linux the registry kept
+// as files: where keys live and their format.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,7 +19,7 @@ namespace {
 
 constexpr const char* KEY = "Software\\Quillmoor Ltd\\Stadiora 01-02";
 
-std::string read_file(const fs::path& path) {
+[[maybe_unused]] std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream content;
     content << in.rdbuf();
@@ -38,6 +39,7 @@ protected:
     }
 };
 
+#ifndef _WIN32
 TEST_F(Registry, AKeyIsATextFileOfNameValueLinesInItsFolders) {
     ASSERT_TRUE(platform::registry_write(KEY, "Version", "Version 3.69"));
     ASSERT_TRUE(platform::registry_write(KEY, "Location", "C:\\Games\\Stadiora"));
@@ -46,6 +48,8 @@ TEST_F(Registry, AKeyIsATextFileOfNameValueLinesInItsFolders) {
     // Nothing else is left beside it, such as a temporary file.
     EXPECT_EQ(std::distance(fs::directory_iterator(key_file.parent_path()), fs::directory_iterator()), 1);
 }
+
+#endif
 
 TEST_F(Registry, AnyTextRoundTrips) {
     const std::string texts[] = {
@@ -79,8 +83,26 @@ TEST_F(Registry, ValueNamesIgnoreLetterCaseAndMissingOnesAreNotRead) {
     EXPECT_EQ(read("Location"), "<none>");
     ASSERT_TRUE(platform::registry_write(KEY, "version", "2"));
     EXPECT_EQ(read("Version"), "2");
+#ifndef _WIN32
     EXPECT_EQ(read_file(key_file), "version=2\n");
+#endif
 }
+
+TEST_F(Registry, TheProductOperationsUseTheCompanyPath) {
+    ASSERT_TRUE(registry_write(PRODUCT_KEY_NAME, "Version", NEW_VERSION_TEXT));
+    char buffer[200] = {};
+    ASSERT_TRUE(platform::registry_read(KEY, "Version", buffer, sizeof buffer));
+    EXPECT_STREQ(buffer, NEW_VERSION_TEXT);
+    std::memset(buffer, 0, sizeof buffer);
+    ASSERT_TRUE(registry_read(PRODUCT_KEY_NAME, "Version", buffer, sizeof buffer));
+    EXPECT_STREQ(buffer, NEW_VERSION_TEXT);
+#ifndef _WIN32
+    EXPECT_EQ(read_file(key_file), std::string("Version=") + NEW_VERSION_TEXT + "\n");
+#endif
+}
+
+#ifndef _WIN32
+// Files, permissions and the environment of the file registry.
 
 TEST_F(Registry, KeysStayBelowTheRoot) {
     for (const char* key : {"", "Software\\..\\x", "Software\\\\x", "Software\\a/b", ".", "x\\"}) {
@@ -108,14 +130,6 @@ TEST_F(Registry, AKeyThisUserMayNotChangeCannotBeOpened) {
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");
-}
-
-TEST_F(Registry, TheProductOperationsUseTheCompanyPath) {
-    ASSERT_TRUE(registry_write(PRODUCT_KEY_NAME, "Version", NEW_VERSION_TEXT));
-    char buffer[200] = {};
-    ASSERT_TRUE(registry_read(PRODUCT_KEY_NAME, "Version", buffer, sizeof buffer));
-    EXPECT_STREQ(buffer, NEW_VERSION_TEXT);
-    EXPECT_EQ(read_file(key_file), std::string("Version=") + NEW_VERSION_TEXT + "\n");
 }
 
 // The root folder: the override, else the data folder of the XDG rules.
@@ -155,6 +169,7 @@ TEST(RegistryRoot, FollowsTheEnvironment) {
     else unsetenv("XDG_DATA_HOME");
     setenv("HOME", saved_home.c_str(), 1);
 }
+#endif
 
 }  // namespace
 }  // namespace wizard_test

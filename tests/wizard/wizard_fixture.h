@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 
 #include "frame/frame_state.h"
 #include "install/registry.h"
 #include "support/program.h"
+#include "support/system.h"
 #include "wizard/messages.h"
 #include "wizard/updater.h"
 
@@ -20,23 +20,8 @@ namespace wizard_test {
 
 namespace fs = std::filesystem;
 
-// Points the registry at a folder for the lifetime of the object.
-class RegistryFolder {
-public:
-    explicit RegistryFolder(const fs::path& folder) {
-        if (const char* old = std::getenv("UPDATER_REGISTRY")) previous = old;
-        setenv("UPDATER_REGISTRY", folder.c_str(), 1);
-    }
-    ~RegistryFolder() {
-        if (previous) setenv("UPDATER_REGISTRY", previous->c_str(), 1);
-        else unsetenv("UPDATER_REGISTRY");
-    }
-    RegistryFolder(const RegistryFolder&) = delete;
-    RegistryFolder& operator=(const RegistryFolder&) = delete;
-
-private:
-    std::optional<std::string> previous;
-};
+// A registry of the test's own for the lifetime of the object.
+using RegistryFolder = testing_support::ScopedRegistry;
 
 class WizardTest : public ::testing::Test {
 protected:
@@ -50,7 +35,7 @@ protected:
         fs::create_directories(folder);
         std::ofstream(folder / "st0102.exe") << "MZ";
         EXPECT_TRUE(registry_write(PRODUCT_KEY_NAME, "Version", version.c_str()));
-        EXPECT_TRUE(registry_write(PRODUCT_KEY_NAME, "Location", folder.c_str()));
+        EXPECT_TRUE(registry_write(PRODUCT_KEY_NAME, "Location", folder.string().c_str()));
         return folder;
     }
 
