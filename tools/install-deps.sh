@@ -7,6 +7,10 @@ packages=(
   libsdl2-dev libfreetype-dev fonts-liberation
   libgtest-dev libbenchmark-dev zlib1g-dev
   xvfb xauth xdotool x11-utils imagemagick libx11-dev
+  libstb-dev
+  # The Windows build (mingw-w64 cross compilers) and its tests under Wine.
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-x86-64 mingw-w64-tools
+  wine wine64 libz-mingw-w64-dev zip
 )
 missing=()
 for p in "${packages[@]}"; do

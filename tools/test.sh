@@ -7,3 +7,4 @@ bash tools/install-deps.sh
 cmake -S . -B build-asan -DUPDATER_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 cmake --build build-asan -j"$(nproc)"
 ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
+bash tools/test-windows.sh

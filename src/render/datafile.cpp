@@ -25,6 +25,13 @@ bool readable(const DATAFILE_RECORD* record) {
            (record->open_mode == DATAFILE_READ || record->open_mode == DATAFILE_READ_APPEND);
 }
 
+// A stream open for reading and appending needs a positioning call between
+// a read and a write, in either order; the Windows runtime refuses the write
+// (or the read) without one. Appending still goes to the end.
+void before_transfer(DATAFILE_RECORD* record) {
+    if (record->open_mode == DATAFILE_READ_APPEND) std::fseek(record->stream, 0, SEEK_CUR);
+}
+
 }  // namespace
 
 DATAFILE::DATAFILE() : record(new (std::nothrow) DATAFILE_RECORD{}) {}
@@ -60,6 +67,7 @@ bool DATAFILE::open(const FOLDER* folder, const char* name, uint8_t byte_order, 
 bool DATAFILE::read_int32(int32_t& value) {
     if (!readable(record)) return false;
     unsigned char bytes[4];
+    before_transfer(record);
     if (std::fread(bytes, 1, sizeof bytes, record->stream) != sizeof bytes) return false;
     uint32_t result;
     if (record->byte_order == DATAFILE_BIG_ENDIAN) {
@@ -75,6 +83,7 @@ bool DATAFILE::read_int32(int32_t& value) {
 
 bool DATAFILE::read_bytes(void* destination, size_t count) {
     if (!readable(record)) return false;
+    before_transfer(record);
     return std::fread(destination, 1, count, record->stream) == count;
 }
 
@@ -83,6 +92,7 @@ bool DATAFILE::write_byte(int value) {
         (record->open_mode != DATAFILE_WRITE && record->open_mode != DATAFILE_READ_APPEND))
         return false;
     const unsigned char byte = static_cast<unsigned char>(value & 0xFF);
+    before_transfer(record);
     return std::fwrite(&byte, 1, 1, record->stream) == 1;
 }
 

@@ -271,6 +271,53 @@ TEST_F(InstallRun, FullDiskEndsOnTheWriteErrorPageWithTheOldFileIntact) {
 
 #endif
 
+#ifdef _WIN32
+// The Windows counterparts: a target another program holds open, sharing
+// nothing, and a folder that is a file. Each stops the run on the write-error
+// page with the old content intact, and the way back retries that file.
+class WindowsWriteFault : public InstallRun, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WindowsWriteFault, StopsTheRunWhichResumesWithThatFile) {
+    const fs::path data = game / "data";
+    std::optional<testing_support::HeldOpenFile> holder;
+    const bool hold = std::string(GetParam()) == "held_open";
+    if (hold) {
+        holder.emplace(data / "dan.lng");
+        ASSERT_TRUE(holder->held());
+    } else {
+        fs::rename(data, root / "data.away");
+        write_file(data, "");
+    }
+    start_on_ready_page();
+    program->click_caption("Next >");
+    ASSERT_TRUE(run_to(PAGE_WRITE_ERROR));
+    EXPECT_EQ(program->updater().file_counter, 3);  // entry 2 is the first in "data"
+
+    if (hold) {
+        holder.reset();
+    } else {
+        fs::remove(data);
+        fs::rename(root / "data.away", data);
+    }
+    EXPECT_EQ(replaced_targets(), 2);
+    // Nothing of the failed attempt is left beside the target.
+    const auto in_data = std::count_if(table->entries, table->entries + table->count,
+                                       [](const INSTALL_FILE& e) { return std::string(e.subfolder) == "/data/"; });
+    EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), in_data);
+    ASSERT_TRUE(program->click_caption("< Back"));
+    ASSERT_TRUE(program->click_caption("Next >"));
+    ASSERT_TRUE(program->click_caption("Next >"));
+    ASSERT_EQ(page(), PAGE_UPDATING);
+    program->frame();  // one step: the entry that failed
+    EXPECT_EQ(read_file(data / "dan.lng"), new_images[2]);
+    ASSERT_TRUE(run_to(PAGE_COMPLETED));
+    EXPECT_EQ(replaced_targets(), INSTALL_FILE_COUNT);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, WindowsWriteFault, ::testing::Values("held_open", "folder_is_a_file"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+#endif
+
 TEST_F(InstallRun, VersionThatCannotBeStoredIsAWriteErrorAndIsRetried) {
     start_on_ready_page();
     program->click_caption("Next >");

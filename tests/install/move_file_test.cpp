@@ -12,6 +12,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+#ifdef _WIN32
+constexpr bool READ_ONLY_SYSTEM = true;  // permissions are the read-only attribute
+#else
+constexpr bool READ_ONLY_SYSTEM = false;
+#endif
+
 void write_file(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 std::string read_file(const fs::path& path) {
@@ -20,12 +26,18 @@ std::string read_file(const fs::path& path) {
 }
 
 // A folder on a memory file system, which the temporary folder is not on;
-// named after that folder, so it is as unique.
+// named after that folder, so it is as unique. Under Wine, drive Z: is the
+// Linux root and the temporary folder is on drive C:.
 class OtherFileSystem {
 public:
-    explicit OtherFileSystem(const fs::path& like) : root(fs::path("/dev/shm") / like.filename()) {
+#ifdef _WIN32
+    static constexpr const char* SHARED_MEMORY = "Z:\\dev\\shm";
+#else
+    static constexpr const char* SHARED_MEMORY = "/dev/shm";
+#endif
+    explicit OtherFileSystem(const fs::path& like) : root(fs::path(SHARED_MEMORY) / like.filename()) {
         std::error_code error;
-        usable = fs::is_directory("/dev/shm") && fs::create_directories(root, error);
+        usable = fs::is_directory(SHARED_MEMORY) && fs::create_directories(root, error);
     }
     ~OtherFileSystem() {
         std::error_code error;
@@ -46,10 +58,13 @@ TEST(MoveNoReplace, MovesWithinAndAcrossFileSystemsButNeverOntoAnExistingName) {
         const fs::path to = folder / "README.TXT";
         fs::remove(to);
         write_file(from, "the new readme");
-        fs::permissions(from, fs::perms(0640));
+        // The file keeps its permissions (Windows has only the read-only
+        // attribute, cleared by the caller before a move).
+        const fs::perms mode = READ_ONLY_SYSTEM ? fs::perms(0666) : fs::perms(0640);
+        fs::permissions(from, mode);
         ASSERT_TRUE(platform::move_no_replace(from.string().c_str(), to.string().c_str()));
         EXPECT_EQ(read_file(to), "the new readme");
-        EXPECT_EQ(fs::status(to).permissions(), fs::perms(0640));
+        EXPECT_EQ(fs::status(to).permissions(), mode);
         EXPECT_FALSE(fs::exists(from));
 
         write_file(from, "another");

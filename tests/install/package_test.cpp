@@ -280,12 +280,27 @@ TEST_F(PackageTest, TargetFaultsAreNotBlamedOnThePackage) {
     EXPECT_FALSE(source_problem);
     EXPECT_FALSE(fs::exists(no_folder));
 
+#ifdef _WIN32
+    // A target another program holds open.
+    const fs::path held = folder / "held.bin";
+    write(held, "old");
+    testing_support::HeldOpenFile holder(held);
+    ASSERT_TRUE(holder.held());
+    const std::string held_name = held.string();
+    const char* full = held_name.c_str();
+#else
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const char* full = "/dev/full";
+#endif
     for (int i : {0, 1}) {
         source_problem = true;
-        EXPECT_FALSE(extract_file(i, "/dev/full", source_problem)) << "entry " << i;
+        EXPECT_FALSE(extract_file(i, full, source_problem)) << "entry " << i;
         EXPECT_FALSE(source_problem) << "entry " << i;
     }
+#ifdef _WIN32
+    holder.release();
+    EXPECT_EQ(read(held), "old");
+#endif
 }
 
 TEST_F(PackageTest, IndexOutsideTheTableIsAPackageFault) {

@@ -44,12 +44,14 @@ TEST(Folder, HoldsTheWorkingFolderOfItsMakingWithoutTrailingSeparator) {
 TEST(Folder, RootIsHeldEmptySoThatNamesComposeBelowIt) {
     TempFolder temp;
     std::ofstream(temp / "font.fnt") << "rooty";
-    WorkingFolder working("/");
+    // The root of the temporary folder's drive on Windows ("C:" + "\\").
+    const fs::path root = temp.path().root_path();
+    WorkingFolder working(root);
     FOLDER folder;
     ASSERT_NE(folder.path(), nullptr);
-    EXPECT_STREQ(folder.path(), "");
+    EXPECT_EQ(std::string(folder.path()), root.root_name().string());
     // "" + "/" + "tmp/.../font.fnt" is the absolute name.
-    const std::string below_root = (temp / "font.fnt").string().substr(1);
+    const std::string below_root = (temp / "font.fnt").string().substr(root.string().size());
     EXPECT_EQ(first_line(folder, below_root), "rooty");
 }
 

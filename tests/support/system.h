@@ -42,6 +42,8 @@ public:
     ScopedRegistry(const ScopedRegistry&) = delete;
     ScopedRegistry& operator=(const ScopedRegistry&) = delete;
 
+    // Removes every key.
+    void clear();
     // Until allow_writes, no key can be opened or created, so every read and
     // write fails; the keys themselves are kept.
     void refuse_writes();
@@ -61,7 +63,22 @@ constexpr int EXIT_STATUS_MINUS_ONE = -1;
 constexpr int EXIT_STATUS_MINUS_ONE = 255;
 #endif
 
-#ifndef _WIN32
+#ifdef _WIN32
+// Windows only: holds a file open as another program can, sharing nothing
+// (no reading, writing, renaming or deleting by others) until release.
+class HeldOpenFile {
+public:
+    explicit HeldOpenFile(const std::filesystem::path& path);
+    ~HeldOpenFile();
+    HeldOpenFile(const HeldOpenFile&) = delete;
+    HeldOpenFile& operator=(const HeldOpenFile&) = delete;
+    bool held() const { return handle_ != nullptr; }
+    void release();
+
+private:
+    void* handle_ = nullptr;
+};
+#else
 // POSIX only: permissions and users.
 bool running_as_root();
 // Drops this process to the unprivileged user "nobody"; false when it cannot.

@@ -35,6 +35,11 @@ ScopedRegistry::ScopedRegistry(const std::filesystem::path& folder) : folder_(fo
 
 ScopedRegistry::~ScopedRegistry() = default;
 
+void ScopedRegistry::clear() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
 // The registry's folder turns into a plain file: no key file can be made.
 void ScopedRegistry::refuse_writes() {
     std::filesystem::path away = folder_;

@@ -80,6 +80,14 @@ ScopedRegistry::~ScopedRegistry() {
     RegDeleteTreeA(HKEY_CURRENT_USER, (key_ + "-refusing").c_str());
 }
 
+void ScopedRegistry::clear() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, key_.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+        std::abort();
+    RegDeleteTreeA(key, nullptr);  // the subkeys and values, not the key
+    RegCloseKey(key);
+}
+
 // HKEY_LOCAL_MACHINE becomes an empty volatile key: nothing is found there,
 // and the permanent keys the program creates cannot live below it.
 void ScopedRegistry::refuse_writes() {
@@ -98,6 +106,19 @@ void ScopedRegistry::allow_writes() {
         RegOverridePredefKey(HKEY_LOCAL_MACHINE, key) != ERROR_SUCCESS)
         std::abort();
     RegCloseKey(key);
+}
+
+HeldOpenFile::HeldOpenFile(const std::filesystem::path& path) {
+    const HANDLE handle = CreateFileW(path.wstring().c_str(), GENERIC_READ, 0, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) handle_ = handle;
+}
+
+HeldOpenFile::~HeldOpenFile() { release(); }
+
+void HeldOpenFile::release() {
+    if (handle_ != nullptr) CloseHandle(handle_);
+    handle_ = nullptr;
 }
 
 }  // namespace testing_support

@@ -46,14 +46,14 @@ class NotInstalled : public WizardTest, public ::testing::WithParamInterface<Fau
 TEST_P(NotInstalled, LeadsToNotInstalled) {
     const fs::path folder = install_game();
     switch (GetParam()) {
-    case Fault::no_key: fs::remove(key_file()); break;
+    case Fault::no_key: registry.clear(); break;
     case Fault::no_version: {
-        fs::remove(key_file());
+        registry.clear();
         registry_write(PRODUCT_KEY_NAME, "Location", folder.string().c_str());
         break;
     }
     case Fault::no_location: {
-        fs::remove(key_file());
+        registry.clear();
         registry_write(PRODUCT_KEY_NAME, "Version", "Version 3.69");
         break;
     }

@@ -39,10 +39,6 @@ protected:
         return folder;
     }
 
-    fs::path key_file() const {
-        return registry_root.path() / "Software" / "Quillmoor Ltd" / "Stadiora 01-02.reg";
-    }
-
     // Start-up, then frames until the language page has passed on by itself.
     void start() {
         program.start();

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The Windows build against a Linux build of the same tree: the seven fonts
+# are byte for byte the same, and "updater.exe -pack" under Wine writes the
+# same update.dat as the Linux program from the same 46 files.
+set -euo pipefail
+windows_program=$(realpath "$1")
+windows_build=$(realpath "$2")
+linux_build=$(realpath "$3")
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+for font in "$linux_build"/dist/*.fnt; do
+    cmp "$font" "$windows_build/dist/$(basename "$font")" || fail "$(basename "$font") differs"
+done
+[ "$(ls "$windows_build"/dist/*.fnt | wc -l)" -eq 7 ] || fail "not seven fonts"
+
+folder=$(mktemp -d)
+trap 'rm -rf "$folder"' EXIT
+mkdir "$folder/linux" "$folder/windows"
+names=(st0102.exe st0102_GDI.exe dan.lng eng.lng esp.lng fra.lng ita.lng nor.lng por.lng
+       swe.lng hol.lng ger.lng language.ldb player_setup.cfg weather.cfg changes.txt city.dat
+       club.dat club_comp.dat club_comp_history.dat colour.dat common_names.dat continent.dat
+       first_names.dat index.dat nat_club.dat nation.dat nation_comp.dat nation_comp_history.dat
+       officials.dat second_names.dat stadium.dat staff.dat staff_comp.dat
+       staff_comp_history.dat staff_history.dat hall_of_fame.bin st0102ed.CNT st0102ed.exe
+       st0102ed.exe.manifest ST0102ED.GID St0102ed.hlp faq.txt WhatsNew.txt ZipDll.dll
+       ZipSFX.bin)
+[ "${#names[@]}" -eq 46 ]
+for i in "${!names[@]}"; do
+    # Text files with line ends of both kinds, so no conversion can pass unseen.
+    { head -c $((i * 997 + 13)) /dev/urandom; printf 'line\r\nend\n\032'; } > "$folder/linux/${names[$i]}"
+    cp "$folder/linux/${names[$i]}" "$folder/windows/${names[$i]}"
+done
+
+(cd "$folder/linux" && env -u DISPLAY -u WAYLAND_DISPLAY UPDATER_BACKEND=headless \
+    timeout 60 "$linux_build/dist/updater" -pack 2>/dev/null) || fail "the Linux program failed to pack"
+# The Windows program as a user starts it, without a display.
+(cd "$folder/windows" && env -u DISPLAY -u WAYLAND_DISPLAY \
+    timeout 120 wine "$windows_program" -pack 2>/dev/null) || fail "updater.exe failed to pack"
+cmp "$folder/linux/update.dat" "$folder/windows/update.dat" || fail "the packages differ"
+echo "fonts and package match the Linux build: ok"
