@@ -1,0 +1,101 @@
+// The Windows backend: one top-level window of class "main", its messages
+// turned into the program's events, the back buffer shown through GDI, cursors
+// made from the embedded images, MessageBox and the shell's "open".
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <string>
+
+#include "platform/platform.h"
+
+namespace platform::win32 {
+
+class Win32Backend final : public Backend {
+public:
+    ~Win32Backend() override;
+
+    const char* name() const override { return "win32"; }
+
+    bool create_window(const char* title, int client_width, int client_height,
+                       const Image& icon) override;
+    void hide_window() override;
+    void destroy_window() override;
+    bool has_window() const override { return window != nullptr; }
+    void set_title(const char* title) override;
+    Size client_size() const override;
+    Size usable_desktop_size() const override;
+    void frame_metrics(int& border_x, int& border_y, int& caption) const override;
+
+    bool event_pending() override;
+    bool next_event(Event& event) override;
+    void wait_event(int timeout_ms) override;
+
+    void present(const uint16_t* pixels, int stride_bytes, int width, int height, int x0, int y0,
+                 int x1, int y1) override;
+
+    Cursor load_cursor(const Image& image) override;
+    Cursor system_cursor(SystemCursor which) override;
+    Cursor current_cursor() override { return GetCursor(); }
+    void set_cursor(Cursor cursor) override;
+    void show_cursor(bool show) override { ShowCursor(show ? TRUE : FALSE); }
+    void destroy_cursor(Cursor cursor) override;
+
+    void message_box(const char* caption, const char* text) override;
+    void open_document(const char* path) override;
+
+    // The window procedure's side: what one message means to the program.
+    LRESULT handle_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+
+    HWND window_handle() const { return window; }
+
+private:
+    static constexpr int QUEUE_SIZE = 64;
+
+    void push(const Event& event);
+    void push_simple(EventType type);
+    void push_character(WPARAM utf16_unit);
+    void push_paint() { paint_pending = true; }
+    // Dispatches waiting messages until one gives an event or none is left.
+    void dispatch_until_event();
+    // The session ends: the program stops between two files and exits.
+    [[noreturn]] void end_of_session();
+
+    HWND window = nullptr;
+    HICON class_icon = nullptr;
+    bool icon_is_resource = false;
+    bool class_registered = false;
+    // Window creation and the first show send a size message that belongs to
+    // no restore; it is not passed on.
+    bool creating = false;
+
+    Event queue[QUEUE_SIZE];
+    int queue_head = 0;
+    int queue_count = 0;
+    // A paint is owed; handed out once nothing else waits, so that any number
+    // of requests in between draw the page once.
+    bool paint_pending = false;
+};
+
+LRESULT CALLBACK main_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+
+// The one backend object while the program runs (the window procedure finds it here).
+Win32Backend* active_backend();
+
+// An icon (is_icon) or cursor (hot spot from the image) made from a picture;
+// null when it cannot be made.
+HICON make_icon(const Image& image, bool is_icon);
+
+// The program's 8-bit texts are code page 1252 whatever the system's own code
+// page: the wide functions get them converted, and a typed UTF-16 unit becomes
+// its code page 1252 byte (0 when it has none).
+std::wstring widen_cp1252(const char* text);
+uint8_t cp1252_of(wchar_t unit);
+
+}  // namespace platform::win32
