@@ -50,7 +50,8 @@ TEST(MakeWritable, AddsTheOwnersWriteBitToAPlainFileOnly) {
 #endif
 
     // A link to a file outside: neither the file nor the link changes.
-    // (Windows lets only some users make links: without one, nothing to try.)
+    // (The Windows build's C++ library makes no links, and Wine keeps none:
+    // there the case cannot be set up.)
     const fs::path link = folder / "link.dat";
     std::error_code error;
     fs::create_symlink(outside, link, error);
