@@ -8,6 +8,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "support/system.h"
 
 namespace {
 
@@ -81,9 +82,7 @@ TEST(HeadlessScript, BadScriptsAreRefusedWithWhatIsWrong) {
 // The program's start-up says what is wrong with its script, not that its
 // backend does not exist.
 TEST(HeadlessScript, StartUpNamesABadScript) {
-    const char* old = std::getenv("UPDATER_HEADLESS_SCRIPT");
-    const std::string saved = old != nullptr ? old : "";
-    setenv("UPDATER_HEADLESS_SCRIPT", "frames 2147483647; frames 1", 1);
+    const testing_support::ScopedEnvironment script("UPDATER_HEADLESS_SCRIPT", "frames 2147483647; frames 1");
     testing::internal::CaptureStderr();
     EXPECT_FALSE(platform::select_backend("headless"));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
@@ -92,8 +91,6 @@ TEST(HeadlessScript, StartUpNamesABadScript) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(platform::select_backend("none"));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "updater: no backend named 'none'\n");
-    if (old != nullptr) setenv("UPDATER_HEADLESS_SCRIPT", saved.c_str(), 1);
-    else unsetenv("UPDATER_HEADLESS_SCRIPT");
     platform::set_backend(nullptr);
 }
 

@@ -307,9 +307,11 @@ TEST_F(InstallRun, DiskFilledDuringTheRunStopsAtThatFileWithEveryFileWholeAndRes
 #endif
 
 #ifdef _WIN32
-// The Windows counterparts: a target another program holds open, sharing
-// nothing, and a folder that is a file. Each stops the run on the write-error
-// page with the old content intact, and the way back retries that file.
+// The Windows counterparts of the faults above. A folder that is a file is
+// found by the checks before the first file is touched; a target another
+// program holds open, sharing nothing, can only be found when its copy is
+// moved over it, and stops the run at that file. Either way every file is
+// old or new, no temporary is left, and the way back retries.
 class WindowsWriteFault : public InstallRun, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(WindowsWriteFault, StopsTheRunWhichResumesWithThatFile) {
@@ -326,7 +328,8 @@ TEST_P(WindowsWriteFault, StopsTheRunWhichResumesWithThatFile) {
     start_on_ready_page();
     program->click_caption("Next >");
     ASSERT_TRUE(run_to(PAGE_WRITE_ERROR));
-    EXPECT_EQ(program->updater().file_counter, 3);  // entry 2 is the first in "data"
+    // Entry 2 is the first in "data".
+    EXPECT_EQ(program->updater().file_counter, hold ? 3 : 0);
 
     if (hold) {
         holder.reset();
@@ -334,17 +337,14 @@ TEST_P(WindowsWriteFault, StopsTheRunWhichResumesWithThatFile) {
         fs::remove(data);
         fs::rename(root / "data.away", data);
     }
-    EXPECT_EQ(replaced_targets(), 2);
+    EXPECT_EQ(replaced_targets(), hold ? 2 : 0);
     // Nothing of the failed attempt is left beside the target.
     const auto in_data = std::count_if(table->entries, table->entries + table->count,
                                        [](const INSTALL_FILE& e) { return std::string(e.subfolder) == "/data/"; });
     EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), in_data);
-    ASSERT_TRUE(program->click_caption("< Back"));
-    ASSERT_TRUE(program->click_caption("Next >"));
-    ASSERT_TRUE(program->click_caption("Next >"));
-    ASSERT_EQ(page(), PAGE_UPDATING);
-    program->frame();  // one step: the entry that failed
-    EXPECT_EQ(read_file(data / "dan.lng"), new_images[2]);
+    go_back_and_resume();
+    program->frame();  // one step: the checks and the entry that failed
+    EXPECT_EQ(program->updater().file_counter, hold ? 4 : 1);
     ASSERT_TRUE(run_to(PAGE_COMPLETED));
     EXPECT_EQ(replaced_targets(), INSTALL_FILE_COUNT);
 }

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "package_files.h"
+#ifndef _WIN32
 #include "support/fifo_watchdog.h"
+#endif
 #include "support/program.h"
 #include "support/system.h"
 
@@ -99,12 +101,18 @@ TEST_F(PackageTest, MissingFileFailsBeforeThePackageIsTouched) {
 
 TEST_F(PackageTest, SourceThatIsNoPlainFileFailsAtOnce) {
     write_sources(folder.path(), table, typical_lengths());
-    const fs::path fifo = folder / "club.dat";
-    fs::remove(fifo);
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-    const testing_support::FifoWatchdog watchdog(fifo);
+    const fs::path special = folder / "club.dat";
+    fs::remove(special);
+#ifdef _WIN32
+    // Windows has no FIFOs in its folders: a folder of that name.
+    ASSERT_TRUE(fs::create_directory(special));
+    EXPECT_FALSE(pack_update_package());
+#else
+    ASSERT_EQ(mkfifo(special.c_str(), 0644), 0);
+    const testing_support::FifoWatchdog watchdog(special);
     EXPECT_FALSE(pack_update_package());
     EXPECT_FALSE(watchdog.released()) << "the packing waited for a writer";
+#endif
     EXPECT_FALSE(fs::exists(package_path()));
 }
 

@@ -1,6 +1,7 @@
 // The file services of platform.h, the same on Linux and Windows: a file
-// made writable again, a folder that is really a file, the directory search
-// and the pending file that replaces its target in one step.
+// made writable again, a folder that is really a file, the directory search,
+// the pending file that replaces its target in one step, the package read in
+// place and the free space of a volume.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -133,6 +134,91 @@ TEST_F(PendingFileTest, ANewTargetAppearsComplete) {
     EXPECT_FALSE(fs::exists(target));
     ASSERT_TRUE(platform::pending_file_commit(file, true));
     EXPECT_EQ(read_file(target), std::string(100000, 'n'));
+}
+
+// A pattern no shifted or repeated piece of itself matches.
+std::string pattern(size_t length) {
+    std::string text(length, '\0');
+    for (size_t i = 0; i < length; ++i) text[i] = static_cast<char>(i * 7 + i / 251);
+    return text;
+}
+
+// More than the copy's buffer, so the copy takes several rounds.
+constexpr size_t SOURCE_LENGTH = 3 * 1024 * 1024 + 5;
+
+TEST_F(PendingFileTest, AppendCopiesARangeOfTheSourceBehindWhatWasWritten) {
+    write_file(target, "old");
+    const fs::path source_path = folder / "update.dat";
+    const std::string source_bytes = pattern(SOURCE_LENGTH);
+    write_file(source_path, source_bytes);
+    platform::SourceFile* source = platform::source_file_open(source_path.string().c_str());
+    ASSERT_NE(source, nullptr);
+
+    platform::PendingFile* file = create_with("head");  // still in the stream's buffer
+    ASSERT_NE(file, nullptr);
+    bool source_fault = true;
+    ASSERT_TRUE(platform::pending_file_append(file, source, 7, SOURCE_LENGTH - 10, source_fault));
+    EXPECT_FALSE(source_fault);
+    ASSERT_TRUE(platform::pending_file_append(file, source, 0, 0, source_fault));
+    platform::pending_file_start_write_back(file);
+    ASSERT_TRUE(platform::pending_files_flush(&file, 1));
+    EXPECT_EQ(read_file(target), "old");
+    ASSERT_TRUE(platform::pending_file_commit(file, false));
+    EXPECT_TRUE(read_file(target) == "head" + source_bytes.substr(7, SOURCE_LENGTH - 10));
+
+    // A source that ends before the range does is the source's fault, and
+    // the target keeps its content.
+    file = create_with("never seen");
+    ASSERT_NE(file, nullptr);
+    source_fault = false;
+    EXPECT_FALSE(platform::pending_file_append(file, source, SOURCE_LENGTH - 10, 11, source_fault));
+    EXPECT_TRUE(source_fault);
+    platform::pending_file_discard(file);
+    platform::source_file_close(source);
+    EXPECT_TRUE(read_file(target) == "head" + source_bytes.substr(7, SOURCE_LENGTH - 10));
+    EXPECT_EQ(names_in(folder.path()), (std::vector<std::string>{"club.dat", "update.dat"}));
+}
+
+TEST(SourceFile, ReadsAnyRangeAndRefusesWhatIsNoPlainFileAtOnce) {
+    testing_support::TempFolder folder;
+    const fs::path path = folder / "update.dat";
+    const std::string bytes = pattern(SOURCE_LENGTH);
+    write_file(path, bytes);
+    platform::SourceFile* source = platform::source_file_open(path.string().c_str());
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(platform::source_file_size(source), static_cast<int64_t>(SOURCE_LENGTH));
+    std::string read(SOURCE_LENGTH - 3, '\0');
+    ASSERT_TRUE(platform::source_file_read(source, 3, read.data(), read.size()));
+    EXPECT_TRUE(read == bytes.substr(3));
+    char tail[4] = {};
+    ASSERT_TRUE(platform::source_file_read(source, SOURCE_LENGTH - 4, tail, 4));  // backwards too
+    EXPECT_EQ(std::string(tail, 4), bytes.substr(SOURCE_LENGTH - 4));
+    EXPECT_FALSE(platform::source_file_read(source, SOURCE_LENGTH - 3, tail, 4));
+    EXPECT_FALSE(platform::source_file_read(source, -1, tail, 1));
+    platform::source_file_close(source);
+
+#ifdef _WIN32
+    const fs::path device = "NUL";
+#else
+    const fs::path device = "/dev/null";
+#endif
+    for (const fs::path& refused : {folder.path(), folder / "missing.dat", device}) {
+        SCOPED_TRACE(refused);
+        EXPECT_EQ(platform::source_file_open(refused.string().c_str()), nullptr);
+    }
+}
+
+TEST(VolumeFreeSpace, AFolderAndItsFilesShareOneVolumeWithRoomOnIt) {
+    testing_support::TempFolder folder;
+    write_file(folder / "club.dat", "x");
+    uint64_t folder_volume = 0, file_volume = 1, folder_free = 0, file_free = 0;
+    ASSERT_TRUE(platform::volume_free_space(folder.path().string().c_str(), folder_volume, folder_free));
+    ASSERT_TRUE(platform::volume_free_space((folder / "club.dat").string().c_str(), file_volume, file_free));
+    EXPECT_EQ(folder_volume, file_volume);
+    EXPECT_GT(folder_free, 0u);
+    EXPECT_GT(file_free, 0u);
+    uint64_t untouched_volume = 7, untouched_free = 7;
+    EXPECT_FALSE(platform::volume_free_space((folder / "missing").string().c_str(), untouched_volume, untouched_free));
 }
 
 }  // namespace

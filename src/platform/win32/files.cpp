@@ -1,10 +1,14 @@
 // File services on Windows.
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
 #include <cstdio>
+#include <memory>
+#include <new>
 #include <string>
 
+#include "platform/ascii_case.h"
 #include "platform/platform.h"
 #include "platform/win32/text.h"
 
@@ -12,15 +16,39 @@ namespace platform {
 
 namespace {
 
-char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool ends_with_extension(const std::string& name, const char* extension) {
     const size_t extension_length = std::char_traits<char>::length(extension);
     if (name.size() < extension_length + 1) return false;
     const size_t tail = name.size() - extension_length;
-    if (name[tail - 1] != '.') return false;
-    for (size_t i = 0; i < extension_length; ++i) {
-        if (lower_ascii(name[tail + i]) != lower_ascii(extension[i])) return false;
+    return name[tail - 1] == '.' && same_ascii_text(name.c_str() + tail, extension);
+}
+
+// Opens a plain disk file for reading; INVALID_HANDLE_VALUE for anything
+// else. Opening never waits: a pipe that is busy fails at once, and pipes,
+// consoles and devices are refused before anything is read. The sharing
+// asked for lets other programs go on reading, writing or renaming it.
+HANDLE open_plain_handle(const char* path) {
+    std::wstring wide;
+    if (!win32::widen(path, wide) || wide.empty()) return INVALID_HANDLE_VALUE;
+    const HANDLE handle =
+        CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return handle;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(handle) != FILE_TYPE_DISK || GetFileInformationByHandle(handle, &info) == 0 ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        CloseHandle(handle);
+        return INVALID_HANDLE_VALUE;
+    }
+    return handle;
+}
+
+bool write_all(HANDLE handle, const char* data, DWORD length) {
+    while (length > 0) {
+        DWORD put = 0;
+        if (WriteFile(handle, data, length, &put, nullptr) == 0 || put == 0) return false;
+        data += put;
+        length -= put;
     }
     return true;
 }
@@ -42,21 +70,78 @@ bool make_folder(const char* path) {
 }
 
 // Windows has no owner permission bits: a file is writable unless its
-// read-only attribute is set.
+// read-only attribute is set. A link (any reparse point) is never followed:
+// the name itself is opened, so a link swapped in after a check is still
+// seen as one. Attribute access meets no sharing violation, so a file held
+// open by another program can be changed all the same.
 bool make_writable(const char* path) {
     std::wstring wide;
     if (!win32::widen(path, wide) || wide.empty()) return false;
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-    if ((attributes & FILE_ATTRIBUTE_READONLY) == 0) return true;
-    DWORD cleared = attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
-    if (cleared == 0) cleared = FILE_ATTRIBUTE_NORMAL;
-    return SetFileAttributesW(wide.c_str(), cleared) != 0;
+    const HANDLE handle = CreateFileW(
+        wide.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    FILE_BASIC_INFO info;
+    bool ok = GetFileInformationByHandleEx(handle, FileBasicInfo, &info, sizeof info) != 0 &&
+              (info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+    if (ok && (info.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        info.FileAttributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+        if (info.FileAttributes == 0) info.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+        // Zero times mean "leave them as they are".
+        info.CreationTime.QuadPart = 0;
+        info.LastAccessTime.QuadPart = 0;
+        info.LastWriteTime.QuadPart = 0;
+        info.ChangeTime.QuadPart = 0;
+        ok = SetFileInformationByHandle(handle, FileBasicInfo, &info, sizeof info) != 0;
+    }
+    CloseHandle(handle);
+    return ok;
 }
 
 bool remove_file(const char* path) {
     std::wstring wide;
     return win32::widen(path, wide) && !wide.empty() && DeleteFileW(wide.c_str()) != 0;
+}
+
+void* open_plain_file(const char* path) {
+    const HANDLE handle = open_plain_handle(path);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (descriptor < 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    std::FILE* stream = _fdopen(descriptor, "rb");
+    if (stream == nullptr) _close(descriptor);  // closes the handle too
+    return stream;
+}
+
+int64_t append_file(void* stdio_file, const char* source_path) {
+    auto* out = static_cast<std::FILE*>(stdio_file);
+    if (out == nullptr || std::fflush(out) != 0) return -1;
+    const auto target = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(out)));
+    if (target == INVALID_HANDLE_VALUE) return -1;
+    const HANDLE source = open_plain_handle(source_path);
+    if (source == INVALID_HANDLE_VALUE) return -1;
+    constexpr DWORD BUFFER_SIZE = 128 * 1024;
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[BUFFER_SIZE]);
+    int64_t copied = 0;
+    bool failed = buffer == nullptr;
+    while (!failed) {
+        DWORD got = 0;
+        if (ReadFile(source, buffer.get(), BUFFER_SIZE, &got, nullptr) == 0) {
+            failed = true;
+            break;
+        }
+        if (got == 0) break;
+        failed = !write_all(target, buffer.get(), got);
+        if (!failed) copied += got;
+    }
+    CloseHandle(source);
+    // The stream learns where its file now ends.
+    std::fseek(out, 0, SEEK_END);
+    return failed ? -1 : copied;
 }
 
 // Without MOVEFILE_REPLACE_EXISTING the move fails when the name exists; to

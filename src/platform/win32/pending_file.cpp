@@ -89,6 +89,20 @@ void remove_stale_temporaries(const std::wstring& target) {
 
 void delete_temporary(const std::wstring& temporary) { DeleteFileW(temporary.c_str()); }
 
+HANDLE handle_of(std::FILE* stream) {
+    return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+}
+
+bool write_all(HANDLE handle, const unsigned char* bytes, DWORD length) {
+    while (length > 0) {
+        DWORD put = 0;
+        if (WriteFile(handle, bytes, length, &put, nullptr) == 0 || put == 0) return false;
+        bytes += put;
+        length -= put;
+    }
+    return true;
+}
+
 }  // namespace
 
 PendingFile* pending_file_create(const char* target_path) {
@@ -131,12 +145,57 @@ PendingFile* pending_file_create(const char* target_path) {
 
 void* pending_file_stream(PendingFile* file) { return file != nullptr ? file->stream : nullptr; }
 
+// Windows has no copy between two open files inside the system: the bytes
+// pass through one fixed buffer, whatever the size.
+bool pending_file_append(PendingFile* file, SourceFile* source, int64_t offset, int64_t length,
+                         bool& source_fault) {
+    source_fault = false;
+    if (file == nullptr || std::fflush(file->stream) != 0) return false;
+    if (source == nullptr || offset < 0 || length < 0) {
+        source_fault = true;
+        return false;
+    }
+    const HANDLE to = handle_of(file->stream);
+    if (to == INVALID_HANDLE_VALUE) return false;
+    static unsigned char buffer[1 << 20];
+    while (length > 0) {
+        const DWORD chunk = length < int64_t{sizeof buffer} ? static_cast<DWORD>(length) : DWORD{sizeof buffer};
+        // The package ends before the image does, or cannot be read.
+        if (!source_file_read(source, offset, buffer, chunk)) {
+            source_fault = true;
+            return false;
+        }
+        if (!write_all(to, buffer, chunk)) return false;
+        offset += chunk;
+        length -= chunk;
+    }
+    return true;
+}
+
+// Windows offers no "start writing back, do not wait": the system's lazy
+// writer is already on its way, and FlushFileBuffers later waits for the
+// rest.
+void pending_file_start_write_back(PendingFile* file) {
+    if (file != nullptr) std::fflush(file->stream);
+}
+
+// No call flushes a whole volume without administrator rights: each file
+// is flushed on its own.
+bool pending_files_flush(PendingFile* const* files, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (files[i] == nullptr || std::fflush(files[i]->stream) != 0) return false;
+        const HANDLE handle = handle_of(files[i]->stream);
+        if (handle == INVALID_HANDLE_VALUE || FlushFileBuffers(handle) == 0) return false;
+    }
+    return true;
+}
+
 bool pending_file_commit(PendingFile* file, bool durable) {
     if (file == nullptr) return false;
     forget(file);
     bool ok = std::fflush(file->stream) == 0;
     if (ok && durable) {
-        const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file->stream)));
+        const HANDLE handle = handle_of(file->stream);
         ok = handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle) != 0;
     }
     // The file must be closed before it can be renamed (no delete sharing

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/platform.h"
 #include "platform/win32/text.h"
 
@@ -18,14 +19,17 @@ namespace {
 // The same key in the 32-bit view: "Software\X" becomes
 // "Software\Wow6432Node\X"; empty for a path outside "Software".
 std::wstring wow64_path(const std::wstring& key) {
-    const std::wstring prefix = L"software\\";
-    if (key.size() <= prefix.size()) return {};
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        wchar_t c = key[i];
-        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-        if (c != prefix[i]) return {};
+    static constexpr char prefix[] = "software\\";
+    constexpr size_t prefix_length = sizeof prefix - 1;
+    if (key.size() <= prefix_length) return {};
+    char head[prefix_length];
+    for (size_t i = 0; i < prefix_length; ++i) {
+        // Past ASCII no character can match.
+        if (key[i] > 0x7f) return {};
+        head[i] = static_cast<char>(key[i]);
     }
-    return key.substr(0, prefix.size()) + L"Wow6432Node\\" + key.substr(prefix.size());
+    if (!same_ascii_prefix(head, prefix, prefix_length)) return {};
+    return key.substr(0, prefix_length) + L"Wow6432Node\\" + key.substr(prefix_length);
 }
 
 // Opens the key for full access, as the program may write what it read.

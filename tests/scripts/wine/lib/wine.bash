@@ -79,12 +79,24 @@ start_updater() {  # <folder> <log>
   [ -n "$WINDOW" ] || fail "no wizard window"
 }
 
-# Clicks the panel's right-hand button ("Next >", "Finish") of the window.
+# Press, a short pause, release: the wizard looks at its buttons once a
+# frame, and the window backend writes no image of what it presents to wait
+# for (as tools/click_through.bash does on Linux).
+click_at() {  # <window> <x> <y>
+  xdotool mousemove --window "$1" "$2" "$3"
+  sleep 0.3
+  xdotool mousedown 1
+  sleep 0.3
+  xdotool mouseup 1
+}
+
+# Clicks the panel's right-hand button ("Next >", "Finish") of the window,
+# placed by page_geometry of tools/click_through.bash.
 click_panel_button() {  # <window> <fonts folder>
-  local x y ox oy
-  read -r x y < <(panel_button_centre "$2")
+  local ox oy
+  page_geometry "$2"
   read -r ox oy < <(client_origin "$1")
-  click_at "$1" $((x + ox)) $((y + oy))
+  click_at "$1" $((BUTTON_X + 40 + ox)) $((BUTTON_Y + 10 + oy))
 }
 
 # Waits until the registry holds the new version (the run's last step).

@@ -1,0 +1,73 @@
+// The update package, read at any offset through one handle.
+#include <windows.h>
+
+#include <new>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/win32/text.h"
+
+namespace platform {
+
+struct SourceFile {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+};
+
+SourceFile* source_file_open(const char* path) {
+    std::wstring wide;
+    if (path == nullptr || !win32::widen(path, wide) || wide.empty()) return nullptr;
+    // Read once, front to back: the system may read ahead generously. Other
+    // programs may go on using the file meanwhile.
+    const HANDLE handle =
+        CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    // A pipe, a console or a device is refused at once, never waited on; a
+    // folder cannot be read as a file.
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(handle) != FILE_TYPE_DISK || GetFileInformationByHandle(handle, &info) == 0 ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    auto* file = new (std::nothrow) SourceFile();
+    if (file == nullptr) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    file->handle = handle;
+    return file;
+}
+
+int64_t source_file_size(SourceFile* file) {
+    LARGE_INTEGER size;
+    if (file == nullptr || GetFileSizeEx(file->handle, &size) == 0) return -1;
+    return size.QuadPart;
+}
+
+bool source_file_read(SourceFile* file, int64_t offset, void* buffer, size_t length) {
+    if (file == nullptr || offset < 0) return false;
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    while (length > 0) {
+        // The offset goes with each read: the handle has no position to keep.
+        OVERLAPPED at = {};
+        at.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset));
+        at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
+        const DWORD chunk = length < (DWORD{1} << 30) ? static_cast<DWORD>(length) : DWORD{1} << 30;
+        DWORD got = 0;
+        // Reading at or past the end fails with ERROR_HANDLE_EOF or gives 0 bytes.
+        if (ReadFile(file->handle, bytes, chunk, &got, &at) == 0 || got == 0) return false;
+        bytes += got;
+        offset += got;
+        length -= got;
+    }
+    return true;
+}
+
+void source_file_close(SourceFile* file) {
+    if (file == nullptr) return;
+    CloseHandle(file->handle);
+    delete file;
+}
+
+}  // namespace platform
