@@ -6,8 +6,9 @@ packages=(
   build-essential cmake pkg-config
   libsdl2-dev libfreetype-dev fonts-liberation
   libgtest-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils imagemagick libx11-dev openbox
-  libstb-dev clang
+  xvfb xauth xdotool x11-utils imagemagick libx11-dev openbox procps
+  # clang with its sanitizer and libFuzzer runtimes (only recommended by clang).
+  libstb-dev clang libclang-rt-dev
   # The Windows build (mingw-w64 cross compilers) and its tests under Wine.
   g++-mingw-w64-x86-64-posix g++-mingw-w64-x86-64 mingw-w64-tools
   wine wine64 zip
