@@ -1,7 +1,5 @@
 // The installation run, one step per frame.
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "install/compose_path.h"
 #include "install/install_run.h"
@@ -18,16 +16,6 @@ bool source_present(const char* name) {
     if (file == nullptr) return false;
     std::fclose(file);
     return true;
-}
-
-// Clears a read-only mark the replacement would trip over, and only then:
-// asking costs less than changing.
-void make_writable_if_needed(const char* path) {
-    std::error_code error;
-    const auto status = std::filesystem::symlink_status(path, error);
-    if (error || !std::filesystem::is_regular_file(status)) return;
-    if ((status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none)
-        platform::make_writable(path);
 }
 
 }  // namespace
@@ -84,7 +72,9 @@ StepOutcome INSTALL_RUN::start(const char* readme_file) {
 }
 
 StepOutcome INSTALL_RUN::copy_entry(int index, const char* target) {
-    make_writable_if_needed(target);
+    // A read-only mark would stop the replacement (the platform leaves
+    // links alone and skips a target that is already writable).
+    platform::make_writable(target);
     platform::PendingFile* copy = platform::pending_file_create(target);
     if (copy == nullptr) return StepOutcome::write_problem;
     const int32_t size = header.slot(index);

@@ -12,8 +12,12 @@
 
 #include "platform/ascii_case.h"
 #include "platform/platform.h"
+#include "platform/posix/plain_file.h"
 
 namespace platform {
+
+using posix::open_plain_descriptor;
+using posix::write_all;
 
 namespace {
 
@@ -23,32 +27,6 @@ bool ends_with_extension(const char* name, const char* extension) {
     if (name_length < extension_length + 1) return false;
     const char* tail = name + name_length - extension_length;
     return tail[-1] == '.' && same_ascii_text(tail, extension);
-}
-
-// Opens a plain file for reading without ever waiting: a FIFO would block
-// the open until a writer comes. -1 when it cannot be opened or is no plain
-// file.
-int open_plain_descriptor(const char* path) {
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat info;
-    const int flags = fcntl(fd, F_GETFL);
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-bool write_all(int fd, const char* data, size_t length) {
-    for (size_t done = 0; done < length;) {
-        const ssize_t put = write(fd, data + done, length - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        done += static_cast<size_t>(put);
-    }
-    return true;
 }
 
 // A move to another file system is a copy into a new file (refused when the

@@ -16,6 +16,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/pending_registry.h"
+#include "platform/posix/plain_file.h"
 
 namespace platform {
 
@@ -29,7 +30,6 @@ struct PendingFile {
 
 struct SourceFile {
     int fd = -1;
-    int64_t size = -1;
 };
 
 namespace {
@@ -93,17 +93,6 @@ void remove_stale_temporaries(const std::string& target) {
     closedir(folder);
 }
 
-bool write_all(int fd, const unsigned char* bytes, size_t length) {
-    while (length > 0) {
-        const ssize_t put = write(fd, bytes, length);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        bytes += put;
-        length -= static_cast<size_t>(put);
-    }
-    return true;
-}
-
 // The fallback copy through the program: one fixed buffer, whatever the size.
 bool copy_through_buffer(int to, int from, int64_t offset, int64_t length, bool& source_fault) {
     static unsigned char buffer[1 << 20];
@@ -115,7 +104,7 @@ bool copy_through_buffer(int to, int from, int64_t offset, int64_t length, bool&
             source_fault = true;
             return false;
         }
-        if (!write_all(to, buffer, static_cast<size_t>(got))) {
+        if (!posix::write_all(to, buffer, static_cast<size_t>(got))) {
             source_fault = false;
             return false;
         }
@@ -259,21 +248,14 @@ void pending_file_discard(PendingFile* file) {
 }
 
 SourceFile* source_file_open(const char* path) {
-    // Without blocking: opening a pipe for reading would wait for a writer.
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = posix::open_plain_descriptor(path);
     if (fd < 0) return nullptr;
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return nullptr;
-    }
     auto* file = new (std::nothrow) SourceFile();
     if (file == nullptr) {
         close(fd);
         return nullptr;
     }
     file->fd = fd;
-    file->size = info.st_size;
     // Read once, front to back: the system may read ahead generously.
     posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return file;

@@ -10,9 +10,13 @@
 
 #include "platform/ascii_case.h"
 #include "platform/platform.h"
+#include "platform/win32/plain_file.h"
 #include "platform/win32/text.h"
 
 namespace platform {
+
+using win32::open_plain_handle;
+using win32::write_all;
 
 namespace {
 
@@ -21,36 +25,6 @@ bool ends_with_extension(const std::string& name, const char* extension) {
     if (name.size() < extension_length + 1) return false;
     const size_t tail = name.size() - extension_length;
     return name[tail - 1] == '.' && same_ascii_text(name.c_str() + tail, extension);
-}
-
-// Opens a plain disk file for reading; INVALID_HANDLE_VALUE for anything
-// else. Opening never waits: a pipe that is busy fails at once, and pipes,
-// consoles and devices are refused before anything is read. The sharing
-// asked for lets other programs go on reading, writing or renaming it.
-HANDLE open_plain_handle(const char* path) {
-    std::wstring wide;
-    if (!win32::widen(path, wide) || wide.empty()) return INVALID_HANDLE_VALUE;
-    const HANDLE handle =
-        CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return handle;
-    BY_HANDLE_FILE_INFORMATION info;
-    if (GetFileType(handle) != FILE_TYPE_DISK || GetFileInformationByHandle(handle, &info) == 0 ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        CloseHandle(handle);
-        return INVALID_HANDLE_VALUE;
-    }
-    return handle;
-}
-
-bool write_all(HANDLE handle, const char* data, DWORD length) {
-    while (length > 0) {
-        DWORD put = 0;
-        if (WriteFile(handle, data, length, &put, nullptr) == 0 || put == 0) return false;
-        data += put;
-        length -= put;
-    }
-    return true;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/win32/plain_file.h"
 #include "platform/win32/text.h"
 
 namespace platform {
@@ -93,16 +94,6 @@ HANDLE handle_of(std::FILE* stream) {
     return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
 }
 
-bool write_all(HANDLE handle, const unsigned char* bytes, DWORD length) {
-    while (length > 0) {
-        DWORD put = 0;
-        if (WriteFile(handle, bytes, length, &put, nullptr) == 0 || put == 0) return false;
-        bytes += put;
-        length -= put;
-    }
-    return true;
-}
-
 }  // namespace
 
 PendingFile* pending_file_create(const char* target_path) {
@@ -165,7 +156,7 @@ bool pending_file_append(PendingFile* file, SourceFile* source, int64_t offset, 
             source_fault = true;
             return false;
         }
-        if (!write_all(to, buffer, chunk)) return false;
+        if (!win32::write_all(to, buffer, chunk)) return false;
         offset += chunk;
         length -= chunk;
     }

@@ -2,10 +2,9 @@
 #include <windows.h>
 
 #include <new>
-#include <string>
 
 #include "platform/platform.h"
-#include "platform/win32/text.h"
+#include "platform/win32/plain_file.h"
 
 namespace platform {
 
@@ -14,22 +13,9 @@ struct SourceFile {
 };
 
 SourceFile* source_file_open(const char* path) {
-    std::wstring wide;
-    if (path == nullptr || !win32::widen(path, wide) || wide.empty()) return nullptr;
-    // Read once, front to back: the system may read ahead generously. Other
-    // programs may go on using the file meanwhile.
-    const HANDLE handle =
-        CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    // Read once, front to back: the system may read ahead generously.
+    const HANDLE handle = win32::open_plain_handle(path, FILE_FLAG_SEQUENTIAL_SCAN);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
-    // A pipe, a console or a device is refused at once, never waited on; a
-    // folder cannot be read as a file.
-    BY_HANDLE_FILE_INFORMATION info;
-    if (GetFileType(handle) != FILE_TYPE_DISK || GetFileInformationByHandle(handle, &info) == 0 ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        CloseHandle(handle);
-        return nullptr;
-    }
     auto* file = new (std::nothrow) SourceFile();
     if (file == nullptr) {
         CloseHandle(handle);

@@ -1,0 +1,37 @@
+#include "platform/win32/plain_file.h"
+
+#include <string>
+
+#include "platform/win32/text.h"
+
+namespace platform::win32 {
+
+HANDLE open_plain_handle(const char* path, DWORD flags) {
+    std::wstring wide;
+    if (path == nullptr || !widen(path, wide) || wide.empty()) return INVALID_HANDLE_VALUE;
+    const HANDLE handle =
+        CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, flags, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return handle;
+    // A folder cannot be read as a file either.
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(handle) != FILE_TYPE_DISK || GetFileInformationByHandle(handle, &info) == 0 ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        CloseHandle(handle);
+        return INVALID_HANDLE_VALUE;
+    }
+    return handle;
+}
+
+bool write_all(HANDLE handle, const void* data, DWORD length) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    while (length > 0) {
+        DWORD put = 0;
+        if (WriteFile(handle, bytes, length, &put, nullptr) == 0 || put == 0) return false;
+        bytes += put;
+        length -= put;
+    }
+    return true;
+}
+
+}  // namespace platform::win32
