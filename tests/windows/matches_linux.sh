@@ -17,14 +17,9 @@ done
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 mkdir "$folder/linux" "$folder/windows"
-names=(st0102.exe st0102_GDI.exe dan.lng eng.lng esp.lng fra.lng ita.lng nor.lng por.lng
-       swe.lng hol.lng ger.lng language.ldb player_setup.cfg weather.cfg changes.txt city.dat
-       club.dat club_comp.dat club_comp_history.dat colour.dat common_names.dat continent.dat
-       first_names.dat index.dat nat_club.dat nation.dat nation_comp.dat nation_comp_history.dat
-       officials.dat second_names.dat stadium.dat staff.dat staff_comp.dat
-       staff_comp_history.dat staff_history.dat hall_of_fame.bin st0102ed.CNT st0102ed.exe
-       st0102ed.exe.manifest ST0102ED.GID St0102ed.hlp faq.txt WhatsNew.txt ZipDll.dll
-       ZipSFX.bin)
+# The 46 file names of the install table, without their folders.
+source "$(dirname "$0")/../../tools/install_fixture.bash"
+names=("${INSTALL_FILES[@]##*/}")
 [ "${#names[@]}" -eq 46 ]
 for i in "${!names[@]}"; do
     # Text files with line ends of both kinds, so no conversion can pass unseen.
