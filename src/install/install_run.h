@@ -69,6 +69,7 @@ public:
 private:
     StepOutcome start(const char* readme_file);
     StepOutcome copy_entry(int index, const char* target);
+    void log_replaced(int index, int64_t bytes) const;
 
     const INSTALL_TABLE& table;
     int next = 0;
@@ -81,4 +82,6 @@ private:
     int waiting_count = 0;
     int first_waiting = 0;
     int64_t waiting_bytes = 0;
+    int64_t waiting_sizes[WAITING_COPIES_MAX] = {};  // bytes of each waiting copy, for the log
+    char folder[200] = {};  // the install folder of the run's first step, for the log
 };

@@ -1,9 +1,11 @@
 // The installation run, one step per frame.
+#include <cinttypes>
 #include <cstdio>
 
 #include "install/compose_path.h"
 #include "install/install_run.h"
 #include "install/registry.h"
+#include "install/run_log.h"
 #include "install/target_checks.h"
 #include "platform/platform.h"
 
@@ -13,7 +15,10 @@ constexpr const char* PACKAGE_NAME = "update.dat";
 
 bool source_present(const char* name) {
     auto* file = static_cast<std::FILE*>(platform::open_plain_file(name));
-    if (file == nullptr) return false;
+    if (file == nullptr) {
+        log_failure("open source");
+        return false;
+    }
     std::fclose(file);
     return true;
 }
@@ -33,6 +38,13 @@ bool INSTALL_RUN::finish() {
     waiting_count = 0;
     waiting_bytes = 0;
     const bool flushed = platform::pending_files_flush(waiting, count);
+    if (flushed) {
+        int64_t bytes = 0;
+        for (int i = 0; i < count; ++i) bytes += waiting_sizes[i];
+        log_event("durable %d files %" PRId64 " bytes", count, bytes);
+    } else {
+        log_failure("make durable");
+    }
     int failed = -1;
     for (int i = 0; i < count; ++i) {
         platform::PendingFile* copy = waiting[i];
@@ -42,15 +54,27 @@ bool INSTALL_RUN::finish() {
             // Not durable, or behind one that failed: kept back, in order.
             platform::pending_file_discard(copy);
             if (failed < 0) failed = index;
-        } else if (!platform::pending_file_commit(copy, false) && !is_pics_cfg_entry(table, index)) {
+        } else if (platform::pending_file_commit(copy, false)) {
+            log_replaced(index, waiting_sizes[i]);
+        } else {
+            log_failure("replace");
             // A "pics.cfg" that cannot be written is passed over.
-            failed = index;
+            if (!is_pics_cfg_entry(table, index)) failed = index;
         }
     }
+    log_sync();
     if (failed < 0) return true;
     // That entry and the ones after it are tried again.
     next = failed + 1;
     return false;
+}
+
+void INSTALL_RUN::log_replaced(int index, int64_t bytes) const {
+    if (!log_active()) return;
+    INSTALL_PATH path;
+    const INSTALL_FILE& entry = table.entries[index];
+    if (compose_path(path, "%s%s%s", folder, entry.subfolder, entry.file_name))
+        log_event("replaced %s %" PRId64 " bytes", path, bytes);
 }
 
 StepOutcome INSTALL_RUN::start(const char* readme_file) {
@@ -61,13 +85,25 @@ StepOutcome INSTALL_RUN::start(const char* readme_file) {
             return StepOutcome::source_problem;
     platform::source_file_close(package);  // a start tried again
     package = platform::source_file_open(PACKAGE_NAME);
-    if (package == nullptr ||
-        !platform::source_file_read(package, 0, header.bytes, static_cast<size_t>(table.count) * 4) ||
-        !header.complete(table, platform::source_file_size(package))) {
+    const size_t header_size = static_cast<size_t>(table.count) * 4;
+    bool usable = package != nullptr && platform::source_file_read(package, 0, header.bytes, header_size);
+    const int64_t size = platform::source_file_size(package);
+    if (usable && !header.complete(table, size)) {
+        char problem[160];
+        std::snprintf(problem, sizeof problem,
+                      "the package is %" PRId64 " bytes, its header announces %" PRId64 " (or a negative size)",
+                      size, header.image_offset(table, table.count));
+        platform::record_failure(PACKAGE_NAME, problem);
+        usable = false;
+    }
+    if (!usable) {
+        log_failure("check package");
         platform::source_file_close(package);
         package = nullptr;
         return StepOutcome::source_problem;
     }
+    log_event("package %s %" PRId64 " bytes, %d images of %" PRId64 " bytes: complete", PACKAGE_NAME,
+              size, table.count, header.image_offset(table, table.count) - static_cast<int64_t>(header_size));
     return StepOutcome::progressed;
 }
 
@@ -76,16 +112,21 @@ StepOutcome INSTALL_RUN::copy_entry(int index, const char* target) {
     // links alone and skips a target that is already writable).
     platform::make_writable(target);
     platform::PendingFile* copy = platform::pending_file_create(target);
-    if (copy == nullptr) return StepOutcome::write_problem;
+    if (copy == nullptr) {
+        log_failure("create the copy of");
+        return StepOutcome::write_problem;
+    }
     const int32_t size = header.slot(index);
     bool source_fault = false;
     if (size > 0 && !platform::pending_file_append(copy, package, header.image_offset(table, index),
                                                    size, source_fault)) {
+        log_failure(source_fault ? "read the package for" : "write the copy of");
         platform::pending_file_discard(copy);
         return source_fault ? StepOutcome::source_problem : StepOutcome::write_problem;
     }
     platform::pending_file_start_write_back(copy);
     if (waiting_count == 0) first_waiting = index;
+    waiting_sizes[waiting_count] = size > 0 ? size : 0;
     waiting[waiting_count++] = copy;
     waiting_bytes += size > 0 ? size : 0;
     return StepOutcome::progressed;
@@ -97,6 +138,7 @@ STEP_REPORT INSTALL_RUN::step(const char* install_folder, const char* readme_fil
     const int n = next;
     INSTALL_PATH path;
 
+    std::snprintf(folder, sizeof folder, "%s", install_folder);
     // The "editor" folder is made once per run, before anything else.
     if (n == 0 && !folder_made) {
         folder_made = true;
@@ -110,6 +152,7 @@ STEP_REPORT INSTALL_RUN::step(const char* install_folder, const char* readme_fil
     // again after a failure, for the folder the run resumes in.
     if (!targets_checked) {
         if (!targets_can_be_written(table, n - 1, install_folder, header, readme_file)) {
+            log_failure("check targets");
             report.outcome = StepOutcome::write_problem;
             return report;
         }
@@ -125,6 +168,8 @@ STEP_REPORT INSTALL_RUN::step(const char* install_folder, const char* readme_fil
             report.outcome = StepOutcome::write_problem;
         else
             report.outcome = StepOutcome::completed;
+        if (report.outcome == StepOutcome::completed) log_event("version-recorded %s", NEW_VERSION_TEXT);
+        else log_failure("record Version");
         if (report.outcome != StepOutcome::completed) targets_checked = false;
         return report;
     }
@@ -142,8 +187,12 @@ STEP_REPORT INSTALL_RUN::step(const char* install_folder, const char* readme_fil
                 platform::make_writable(path);
                 platform::remove_file(path);
                 platform::make_writable(readme_file);
-                if (!platform::move_no_replace(readme_file, path))
+                if (platform::move_no_replace(readme_file, path)) {
+                    log_event("replaced %s (moved from %s)", path, readme_file);
+                } else {
+                    log_failure("move the readme onto");
                     report.outcome = StepOutcome::write_problem;
+                }
             }
         } else {
             report.outcome = copy_entry(e, path);

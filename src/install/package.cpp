@@ -2,11 +2,13 @@
 // copying one file image back out of it.
 #include "install/package.h"
 
+#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 
+#include "install/run_log.h"
 #include "platform/platform.h"
 
 void (*pack_between_passes)(void* context) = nullptr;
@@ -62,7 +64,12 @@ bool pack_update_package(const INSTALL_TABLE& table) {
     for (int i = 0; i < table.count; ++i) {
         if (is_readme_entry(table.entries[i])) continue;  // its slot stays 0
         const int64_t length = measure(table.entries[i].file_name);
-        if (length < 0 || length > std::numeric_limits<int32_t>::max()) return false;
+        if (length > std::numeric_limits<int32_t>::max())
+            platform::record_failure(table.entries[i].file_name, "longer than a package slot can say");
+        if (length < 0 || length > std::numeric_limits<int32_t>::max()) {
+            log_failure("measure");
+            return false;
+        }
         lengths[i] = static_cast<size_t>(length);
         set_slot(header, i, static_cast<uint32_t>(length));
     }
@@ -71,25 +78,45 @@ bool pack_update_package(const INSTALL_TABLE& table) {
     // The package is built aside and replaces "update.dat" in one step only
     // once it is complete, so a failure keeps the old one.
     platform::PendingFile* pending = platform::pending_file_create(PACKAGE_NAME);
-    if (pending == nullptr) return false;
+    if (pending == nullptr) {
+        log_failure("create");
+        return false;
+    }
     auto* package = static_cast<std::FILE*>(platform::pending_file_stream(pending));
     const size_t size = header_size(table);
     bool written = std::fwrite(header, 1, size, package) == size;
+    if (!written) platform::record_system_error(PACKAGE_NAME);
     // Each file is copied whole, through the system, never held in memory;
     // one whose length is no longer what its slot says (it grew or shrank
     // since it was measured) fails the packing.
+    int64_t total = static_cast<int64_t>(size);
     for (int i = 0; written && i < table.count; ++i) {
         if (is_readme_entry(table.entries[i])) continue;
-        written = platform::append_file(package, table.entries[i].file_name) ==
-                  static_cast<int64_t>(lengths[i]);
+        const int64_t appended = platform::append_file(package, table.entries[i].file_name);
+        written = appended == static_cast<int64_t>(lengths[i]);
+        if (appended >= 0 && !written)
+            platform::record_failure(table.entries[i].file_name, "its length changed while it was packed");
+        // A write that failed names the package, which the platform cannot.
+        if (!written && platform::last_failure().path[0] == '\0')
+            platform::record_error(PACKAGE_NAME, platform::last_failure().code);
+        if (written) {
+            log_event("packed %s %" PRId64 " bytes", table.entries[i].file_name, appended);
+            total += appended;
+        }
     }
     if (!written) {
+        log_failure("pack");
         platform::pending_file_discard(pending);
         return false;
     }
     // The package is a build product that can be made again: it replaces the
     // old one whole, but is not forced to the disk first.
-    return platform::pending_file_commit(pending, false);
+    if (!platform::pending_file_commit(pending, false)) {
+        log_failure("write");
+        return false;
+    }
+    log_event("package %s written, %" PRId64 " bytes", PACKAGE_NAME, total);
+    return true;
 }
 
 bool extract_file(int index, const char* target_path, bool& source_problem) {

@@ -27,3 +27,8 @@ bool registry_write(const char* key_name, const char* value_name, const char* va
     const std::string key = compose_key(key_name);
     return platform::registry_write(key.c_str(), value_name, value_text);
 }
+
+void registry_location(const char* key_name, char* out, size_t capacity) {
+    const std::string key = compose_key(key_name);
+    platform::registry_key_location(key.c_str(), out, capacity);
+}

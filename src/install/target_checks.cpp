@@ -2,6 +2,7 @@
 #include "install/target_checks.h"
 
 #include <algorithm>
+#include <cinttypes>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -9,6 +10,7 @@
 
 #include "install/compose_path.h"
 #include "install/install_run.h"
+#include "install/run_log.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;
@@ -46,6 +48,7 @@ struct Folder {
 
 struct Volume {
     uint64_t id = 0;
+    size_t first_folder = 0;  // the first target folder found on it, for the log
     uint64_t free_bytes = 0;
     int64_t used = 0;           // by the replacements committed so far
     int64_t peak = 0;           // the most the run needs at any moment
@@ -58,7 +61,10 @@ struct Volume {
 bool targets_can_be_written(const INSTALL_TABLE& table, int first, const char* install_folder,
                             const PACKAGE_HEADER& header, const char* readme_file) {
     INSTALL_PATH path;
-    if (!compose_path(path, "%s/readme.txt", install_folder)) return false;
+    if (!compose_path(path, "%s/readme.txt", install_folder)) {
+        platform::record_failure(install_folder, "the folder's name is too long for its files");
+        return false;
+    }
 
     std::vector<Folder> folders;
     std::vector<Volume> volumes;
@@ -75,8 +81,10 @@ bool targets_can_be_written(const INSTALL_TABLE& table, int first, const char* i
     };
     for (int i = std::max(first, 0); i < table.count; ++i) {
         const INSTALL_FILE& entry = table.entries[i];
-        if (!compose_path(path, "%s%s%s", install_folder, entry.subfolder, entry.file_name))
+        if (!compose_path(path, "%s%s%s", install_folder, entry.subfolder, entry.file_name)) {
+            platform::record_failure(install_folder, "the folder's name is too long for its files");
             return false;
+        }
 
         // The folder of this target: checked once, with a copy that is
         // made and dropped, the one sure test that new files can be made.
@@ -90,7 +98,11 @@ bool targets_can_be_written(const INSTALL_TABLE& table, int first, const char* i
         });
         if (folder == folders.end()) {
             std::error_code error;
-            if (!fs::is_directory(folder_path, error)) return false;
+            if (!fs::is_directory(folder_path, error)) {
+                if (!error && fs::exists(folder_path, error)) platform::record_failure(folder_path, "not a folder");
+                else platform::record_failure(folder_path, "the folder does not exist");
+                return false;
+            }
             platform::PendingFile* probe = platform::pending_file_create(path);
             if (probe == nullptr) return false;
             platform::pending_file_discard(probe);
@@ -104,7 +116,8 @@ bool targets_can_be_written(const INSTALL_TABLE& table, int first, const char* i
         auto volume = std::find_if(volumes.begin(), volumes.end(),
                                    [&](const Volume& known) { return known.id == folder->volume; });
         if (volume == volumes.end()) {
-            volumes.push_back(Volume{folder->volume, folder->free_bytes});
+            volumes.push_back(Volume{folder->volume, static_cast<size_t>(folder - folders.begin()),
+                                   folder->free_bytes});
             volume = volumes.end() - 1;
         }
 
@@ -124,7 +137,15 @@ bool targets_can_be_written(const INSTALL_TABLE& table, int first, const char* i
         waiting_bytes += std::max<int32_t>(header.slot(i), 0);
         if (waiting_group_full(waiting_count, waiting_bytes)) commit_group();
     }
-    for (const Volume& volume : volumes)
-        if (volume.peak > 0 && static_cast<uint64_t>(volume.peak) > volume.free_bytes) return false;
-    return true;
+    bool room = true;
+    for (const Volume& volume : volumes) {
+        const char* folder = folders[volume.first_folder].path;
+        log_event("free-space %s: %" PRIu64 " bytes free, the run needs %" PRId64, folder,
+                  volume.free_bytes, volume.peak > 0 ? volume.peak : int64_t{0});
+        if (room && volume.peak > 0 && static_cast<uint64_t>(volume.peak) > volume.free_bytes) {
+            platform::record_no_space(folder);
+            room = false;
+        }
+    }
+    return room;
 }

@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/last_failure.h"
+#include "platform/output.h"
+
 namespace platform {
 
 // ---------------------------------------------------------------- images
@@ -230,5 +233,8 @@ bool volume_free_space(const char* path, uint64_t& volume_id, uint64_t& free_byt
 // holding it in one step.
 bool registry_read(const char* key_path, const char* value_name, char* buffer, size_t capacity);
 bool registry_write(const char* key_path, const char* value_name, const char* text);
+// Where the key is found, for a person reading a log: the file on Linux,
+// the key and the registry view it is in on Windows.
+void registry_key_location(const char* key_path, char* out, size_t capacity);
 
 }  // namespace platform

@@ -102,7 +102,11 @@ void* open_plain_file(const char* path) {
 
 int64_t append_file(void* stdio_file, const char* source_path) {
     auto* out = static_cast<std::FILE*>(stdio_file);
-    if (out == nullptr || std::fflush(out) != 0) return -1;
+    if (out == nullptr) return -1;
+    if (std::fflush(out) != 0) {
+        record_error("", errno);
+        return -1;
+    }
     const int source = open_plain_descriptor(source_path);
     if (source < 0) return -1;
     const int target = fileno(out);
@@ -123,6 +127,7 @@ int64_t append_file(void* stdio_file, const char* source_path) {
                    errno == EBADF || errno == EPERM || errno == ETXTBSY) {
             in_kernel = false;
         } else {
+            record_error(source_path, errno);
             failed = true;
             break;
         }
@@ -136,10 +141,12 @@ int64_t append_file(void* stdio_file, const char* source_path) {
             if (got == 0) break;
             if (got < 0) {
                 if (errno == EINTR) continue;
+                record_error(source_path, errno);
                 failed = true;
                 break;
             }
             failed = !write_all(target, buffer.get(), static_cast<size_t>(got));
+            if (failed) record_error("", errno);
             if (!failed) copied += got;
         }
     }
@@ -149,7 +156,10 @@ int64_t append_file(void* stdio_file, const char* source_path) {
     return failed ? -1 : copied;
 }
 
-bool move_no_replace(const char* from, const char* to) {
+namespace {
+
+// The move itself; errno tells why when it fails.
+bool move_no_replace_once(const char* from, const char* to) {
 #ifdef RENAME_NOREPLACE
     if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
     if (errno == EXDEV) return move_across_file_systems(from, to);
@@ -166,8 +176,20 @@ bool move_no_replace(const char* from, const char* to) {
     if (errno == EXDEV) return move_across_file_systems(from, to);
     // No hard links there (or a folder): check, then rename.
     struct stat info;
-    if (lstat(to, &info) == 0 || errno != ENOENT) return false;
+    if (lstat(to, &info) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    if (errno != ENOENT) return false;
     return rename(from, to) == 0;
+}
+
+}  // namespace
+
+bool move_no_replace(const char* from, const char* to) {
+    if (move_no_replace_once(from, to)) return true;
+    record_error(to, errno);
+    return false;
 }
 
 bool flush_to_disk(void* stdio_file) {

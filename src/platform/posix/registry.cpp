@@ -231,7 +231,10 @@ bool store_lines(const std::string& file, const std::vector<Line>& lines) {
                                   std::to_string(::getpid());
     ::unlink(temporary.c_str());  // left by an earlier process with this same number
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        record_error(temporary.c_str(), errno);
+        return false;
+    }
     bool ok = ::fchmod(fd, mode) == 0;
     size_t written = 0;
     while (ok && written < content.size()) {
@@ -243,7 +246,10 @@ bool store_lines(const std::string& file, const std::vector<Line>& lines) {
     if (ok && ::fsync(fd) != 0) ok = false;
     if (::close(fd) != 0) ok = false;
     if (ok && std::rename(temporary.c_str(), file.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(temporary.c_str());
+    if (!ok) {
+        record_error(file.c_str(), errno);
+        ::unlink(temporary.c_str());
+    }
     return ok;
 }
 
@@ -253,16 +259,29 @@ bool registry_read(const char* key_path, const char* value_name, char* buffer, s
     std::string root;
     std::vector<std::string> parts;
     std::string file;
-    if (value_name == nullptr || buffer == nullptr || !key_file(key_path, root, parts, file))
+    if (value_name == nullptr || buffer == nullptr || !key_file(key_path, root, parts, file)) {
+        record_failure(key_path, "no registry folder (neither UPDATER_REGISTRY nor HOME is set)");
         return false;
+    }
     std::vector<Line> lines;
-    if (!key_writable(file) || !load_lines(file, lines)) return false;
+    if (!key_writable(file) || !load_lines(file, lines)) {
+        record_error(file.c_str(), errno);
+        return false;
+    }
+    char problem[160];
     for (const Line& line : lines) {
         if (!line.is_value || !same_name(line.name, value_name)) continue;
-        if (line.value.size() + 1 > capacity) return false;
+        if (line.value.size() + 1 > capacity) {
+            std::snprintf(problem, sizeof problem, "the value %s does not fit %zu bytes", value_name,
+                          capacity);
+            record_failure(file.c_str(), problem);
+            return false;
+        }
         std::memcpy(buffer, line.value.c_str(), line.value.size() + 1);
         return true;
     }
+    std::snprintf(problem, sizeof problem, "the key has no value %s", value_name);
+    record_failure(file.c_str(), problem);
     return false;
 }
 
@@ -272,10 +291,16 @@ bool registry_write(const char* key_path, const char* value_name, const char* te
     std::string file;
     if (value_name == nullptr || text == nullptr || !key_file(key_path, root, parts, file))
         return false;
-    if (!make_folders(root, parts)) return false;
+    if (!make_folders(root, parts)) {
+        record_error(file.c_str(), errno != 0 ? errno : ENOTDIR);
+        return false;
+    }
     std::vector<Line> lines;
     if (::access(file.c_str(), F_OK) == 0) {
-        if (!key_writable(file) || !load_lines(file, lines)) return false;
+        if (!key_writable(file) || !load_lines(file, lines)) {
+            record_error(file.c_str(), errno);
+            return false;
+        }
     }
     Line stored;
     escape_into(stored.text, value_name, true);
@@ -300,6 +325,17 @@ bool registry_write(const char* key_path, const char* value_name, const char* te
         lines.push_back(stored);
     }
     return store_lines(file, lines);
+}
+
+void registry_key_location(const char* key_path, char* out, size_t capacity) {
+    if (capacity == 0) return;
+    std::string root;
+    std::vector<std::string> parts;
+    std::string file;
+    if (key_file(key_path, root, parts, file))
+        std::snprintf(out, capacity, "%s", file.c_str());
+    else
+        std::snprintf(out, capacity, "(no registry folder: neither UPDATER_REGISTRY nor HOME is set)");
 }
 
 }  // namespace platform

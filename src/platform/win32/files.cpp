@@ -105,11 +105,13 @@ int64_t append_file(void* stdio_file, const char* source_path) {
     while (!failed) {
         DWORD got = 0;
         if (ReadFile(source, buffer.get(), BUFFER_SIZE, &got, nullptr) == 0) {
+            record_error(source_path, static_cast<long>(GetLastError()));
             failed = true;
             break;
         }
         if (got == 0) break;
         failed = !write_all(target, buffer.get(), got);
+        if (failed) record_error("", static_cast<long>(GetLastError()));
         if (!failed) copied += got;
     }
     CloseHandle(source);
@@ -125,8 +127,10 @@ bool move_no_replace(const char* from, const char* to) {
     std::wstring wide_to;
     if (!win32::widen(from, wide_from) || !win32::widen(to, wide_to)) return false;
     if (wide_from.empty() || wide_to.empty()) return false;
-    return MoveFileExW(wide_from.c_str(), wide_to.c_str(),
-                       MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH) != 0;
+    if (MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH) != 0)
+        return true;
+    record_error(to, static_cast<long>(GetLastError()));
+    return false;
 }
 
 bool flush_to_disk(void* stdio_file) {

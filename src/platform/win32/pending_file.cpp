@@ -19,6 +19,7 @@ namespace platform {
 struct PendingFile {
     std::FILE* stream = nullptr;
     std::wstring target;
+    std::string target_name;  // as the program gave it, for failure reports
     std::wstring temporary;
     // Every open pending file, newest first, for pending_files_drop_all.
     PendingFile* next = nullptr;
@@ -101,9 +102,11 @@ PendingFile* pending_file_create(const char* target_path) {
     if (file == nullptr) return nullptr;
     if (!win32::widen(target_path, file->target) || file->target.empty() ||
         win32::name_of(file->target).empty()) {
+        record_error(target_path, ERROR_INVALID_NAME);
         delete file;
         return nullptr;
     }
+    file->target_name = target_path;
     remove_stale_temporaries(file->target);
     file->temporary = temporary_name(file->target);
     // Delete sharing lets pending_files_drop_all remove the name while the
@@ -112,6 +115,7 @@ PendingFile* pending_file_create(const char* target_path) {
         CreateFileW(file->temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                     nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
+        record_error(target_path, static_cast<long>(GetLastError()));
         delete file;
         return nullptr;
     }
@@ -156,7 +160,10 @@ bool pending_file_append(PendingFile* file, SourceFile* source, int64_t offset, 
             source_fault = true;
             return false;
         }
-        if (!win32::write_all(to, buffer, chunk)) return false;
+        if (!win32::write_all(to, buffer, chunk)) {
+            record_error(file->target_name.c_str(), static_cast<long>(GetLastError()));
+            return false;
+        }
         offset += chunk;
         length -= chunk;
     }
@@ -176,7 +183,10 @@ bool pending_files_flush(PendingFile* const* files, int count) {
     for (int i = 0; i < count; ++i) {
         if (files[i] == nullptr || std::fflush(files[i]->stream) != 0) return false;
         const HANDLE handle = handle_of(files[i]->stream);
-        if (handle == INVALID_HANDLE_VALUE || FlushFileBuffers(handle) == 0) return false;
+        if (handle == INVALID_HANDLE_VALUE || FlushFileBuffers(handle) == 0) {
+            record_error(files[i]->target_name.c_str(), static_cast<long>(GetLastError()));
+            return false;
+        }
     }
     return true;
 }
@@ -198,7 +208,12 @@ bool pending_file_commit(PendingFile* file, bool durable) {
     // move: the old content stays.
     ok = ok && MoveFileExW(file->temporary.c_str(), file->target.c_str(),
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    if (!ok) delete_temporary(file->temporary);
+    if (!ok) {
+        // The program holding the target, when known, goes with it
+        // (add_failure_detail).
+        record_error(file->target_name.c_str(), static_cast<long>(GetLastError()));
+        delete_temporary(file->temporary);
+    }
     delete file;
     return ok;
 }
