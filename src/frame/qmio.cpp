@@ -27,6 +27,10 @@ void QMIO::message_box(const char* caption, const char* text) {
     frame::context().backend().message_box(caption, text);
 }
 
+void QMIO::set_exit_code(int code) { frame::context().app.exit_code = code; }
+
+void QMIO::run_next_frame_at_once() { frame::context().app.work_pending = true; }
+
 void QMIO::pump_messages() {
     frame::Context& context = frame::context();
     frame::AppState& app = context.app;
