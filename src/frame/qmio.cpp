@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "frame/frame_state.h"
-#include "frame/window_proc.h"
+#include "frame/event_dispatch.h"
 #include "platform/platform.h"
 
 QMIO::QMIO() {
@@ -44,7 +44,7 @@ void QMIO::pump_messages() {
 
     platform::Event event;
     while (backend.event_pending()) {
-        if (backend.next_event(event)) frame::main_window_proc(event);
+        if (backend.next_event(event)) frame::dispatch_event(event);
     }
     present();
 }

@@ -66,7 +66,7 @@ TEST_F(FrameTest, RestoreRemakesABlackWhollyDirtyBuffer) {
     frame::context().app.running = false;  // see the buffer the restore made, before any redraw
     platform::Event event;
     while (backend->next_event(event)) {
-        frame::main_window_proc(event);
+        frame::dispatch_event(event);
         if (event.type == platform::EventType::restored) {
             EXPECT_EQ(back_pixel(3, 3), 0);
             EXPECT_EQ(surface().dirty_x0, 0);
