@@ -353,6 +353,33 @@ INSTANTIATE_TEST_SUITE_P(Targets, WindowsWriteFault, ::testing::Values("held_ope
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 #endif
 
+// A target the run could only find at its group's commit, after the bar
+// has run on: found at step 0 with nothing touched, and the run resumes once
+// it is a file again.
+TEST_F(InstallRun, TargetThatIsNoPlainFileIsFoundBeforeAnyFileIsTouched) {
+    const fs::path target = game / "editor" / "faq.txt";  // entry 42, late in the only group
+    std::vector<std::string> kinds = {"folder"};
+#ifndef _WIN32
+    kinds.push_back("fifo");
+#endif
+    for (const std::string& kind : kinds) {
+        SCOPED_TRACE(kind);
+        fs::remove(target);
+        if (kind == "folder") fs::create_directories(target / "in-the-way");
+        else ASSERT_EQ(testing_support::run_command({"mkfifo", target.string()}), 0);
+        start_on_ready_page();
+        program->click_caption("Next >");
+        ASSERT_TRUE(run_to(PAGE_WRITE_ERROR));
+        EXPECT_EQ(program->updater().file_counter, 0);
+        fs::remove_all(target);
+        write_file(target, old_images[42]);
+        EXPECT_EQ(replaced_targets(), 0);
+    }
+    go_back_and_resume();
+    ASSERT_TRUE(run_to(PAGE_COMPLETED));
+    EXPECT_EQ(replaced_targets(), INSTALL_FILE_COUNT);
+}
+
 TEST_F(InstallRun, VersionThatCannotBeStoredIsAWriteErrorAndIsRetried) {
     start_on_ready_page();
     program->click_caption("Next >");
@@ -442,13 +469,14 @@ TEST_F(SpecialEntries, ReadmeIsMovedFromTheLanguagesReadmeFile) {
     EXPECT_EQ(read_file(game / "data" / "club.dat"), new_images[3]);
 }
 
-TEST_F(SpecialEntries, ReadmeThatCannotReplaceItsTargetIsAWriteError) {
+TEST_F(SpecialEntries, ReadmeThatCannotReplaceItsTargetIsAWriteErrorBeforeAnyFileIsTouched) {
     fs::remove(game / "README.TXT");
     fs::create_directories(game / "README.TXT" / "in-the-way");
     start_on_ready_page();
     program->click_caption("Next >");
     ASSERT_TRUE(run_to(PAGE_WRITE_ERROR));
-    EXPECT_EQ(program->updater().file_counter, 2);
+    EXPECT_EQ(program->updater().file_counter, 0);
+    EXPECT_EQ(read_file(game / "st0102.exe"), old_images[0]);
     EXPECT_TRUE(fs::exists(work / "readme_eng.txt"));
 }
 
