@@ -95,7 +95,7 @@ grep -qE "^$TIME working-folder $work$" "$log" || fail "failed run: working fold
 grep -qF " registry-key $regfile" "$log" || fail "failed run: registry key"
 grep -qE "^$TIME installed-version Version 3\.69$" "$log" || fail "failed run: installed version"
 grep -qE "^$TIME location $game$" "$log" || fail "failed run: location"
-grep -qE "^$TIME failed check package: update\.dat: the package is 1000000 bytes" "$log" ||
+grep -qE "^$TIME failed check the package: update\.dat: the package is 1000000 bytes" "$log" ||
   fail "failed run: no failure line: $(cat "$log")"
 grep -qE "^$TIME exit 3$" "$log" || fail "failed run: no exit line"
 cp "$WORK/update.dat.whole" "$work/update.dat"
@@ -146,14 +146,14 @@ grep -qE "^$TIME start updater [0-9.]+ on Linux " "$log" || fail "update: start 
 grep -qE "^$TIME package update\.dat $(stat -c %s "$work/update.dat") bytes, 46 images of [0-9]+ bytes: complete$" "$log" ||
   fail "update: package line"
 grep -qE "^$TIME free-space $game: [0-9]+ bytes free, the run needs [0-9]+$" "$log" || fail "update: free space line"
-# Each entry replaced, with its bytes, after the group holding it was made durable.
+# Each entry replaced, with its bytes; the group made durable after it (its files and their folders).
 for rel in "${INSTALL_FILES[@]}"; do
   grep -qxE "$TIME replaced $game$rel $(stat -c %s "$game$rel") bytes" "$log" ||
     fail "update: no 'replaced' line for $rel"
 done
-first_replaced=$(grep -nE "^$TIME replaced " "$log" | head -n1 | cut -d: -f1)
-first_durable=$(grep -nE "^$TIME durable [0-9]+ files [0-9]+ bytes$" "$log" | head -n1 | cut -d: -f1)
-[ -n "$first_durable" ] && [ "$first_durable" -lt "$first_replaced" ] || fail "update: replaced before durable"
+last_replaced=$(grep -nE "^$TIME replaced " "$log" | tail -n1 | cut -d: -f1)
+last_durable=$(grep -nE "^$TIME durable [0-9]+ files [0-9]+ bytes$" "$log" | tail -n1 | cut -d: -f1)
+[ -n "$last_durable" ] && [ "$last_durable" -gt "$last_replaced" ] || fail "update: the last group was not made durable after its files were replaced"
 [ "$(tail -n1 "$log" | sed -E "s/^$TIME //")" = "exit 0" ] || fail "update: last log line $(tail -n1 "$log")"
 grep -q ' failed ' "$log" && fail "update: a failure in the log of a good run"
 
