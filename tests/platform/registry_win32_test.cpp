@@ -122,9 +122,10 @@ TEST_F(SystemRegistry, ValuesAreReadOnlyWhenTheyAreTextThatFits) {
               static_cast<DWORD>(c.bytes_as_text.size() * sizeof(wchar_t)));
         EXPECT_EQ(read("Location"), c.expected);
     }
-    // An odd number of bytes: the half character is left out.
+    // An odd number of bytes: the system ends the text after the last byte,
+    // so the half character's byte reads as a whole one.
     store(WIDE_KEY, L"Location", REG_SZ, "a\0b", 3);
-    EXPECT_EQ(read("Location"), "a");
+    EXPECT_EQ(read("Location"), "ab");
 }
 
 // A 32-bit game's installer wrote its key into the 32-bit view; a 64-bit
