@@ -27,33 +27,53 @@ INSTALL_RUN::~INSTALL_RUN() {
     platform::source_file_close(package);
 }
 
-bool INSTALL_RUN::finish() {
-    if (waiting_count == 0) return true;
-    const int count = waiting_count;
-    waiting_count = 0;
-    waiting_bytes = 0;
-    const bool flushed = platform::pending_files_flush(waiting, count);
-    int failed = -1;
-    for (int i = 0; i < count; ++i) {
-        platform::PendingFile* copy = waiting[i];
-        waiting[i] = nullptr;
-        const int index = first_waiting + i;
-        if (!flushed || failed >= 0) {
-            // Not durable, or behind one that failed: kept back, in order.
-            platform::pending_file_discard(copy);
-            if (failed < 0) failed = index;
-        } else if (!platform::pending_file_commit(copy, false) && !is_pics_cfg_entry(table, index)) {
-            // A "pics.cfg" that cannot be written is passed over.
-            failed = index;
-        }
-    }
-    if (failed < 0) return true;
-    // That entry and the ones after it are tried again.
-    next = failed + 1;
-    return false;
+RunPhase INSTALL_RUN::phase() const {
+    if (next == 0) return RunPhase::start;
+    if (next <= table.count) return RunPhase::copying;
+    return version_recorded ? RunPhase::done : RunPhase::recording_version;
 }
 
-StepOutcome INSTALL_RUN::start(const char* readme_file) {
+STEP_REPORT INSTALL_RUN::step(const char* install_folder, const char* readme_file) {
+    STEP_REPORT report;
+    report.total = table.count;
+    const int n = next;
+    switch (phase()) {
+    case RunPhase::start:
+        report.outcome = start(install_folder, readme_file);
+        break;
+    case RunPhase::copying:
+        report.outcome = plan_from(n - 1, install_folder, readme_file);
+        if (report.outcome == StepOutcome::progressed) report.outcome = replace_entry(n - 1, readme_file);
+        break;
+    case RunPhase::recording_version:
+        report.outcome = plan_from(n - 1, install_folder, readme_file);
+        if (report.outcome == StepOutcome::progressed) report.outcome = record_version();
+        break;
+    case RunPhase::done:
+        report.outcome = StepOutcome::completed;
+        break;
+    }
+    if (report.outcome == StepOutcome::completed) return report;
+    if (report.outcome != StepOutcome::progressed) {
+        // Nothing is left half-done while the wizard shows the failure; a
+        // copy that cannot be committed is where the run resumes, perhaps
+        // in another folder, so the run is planned again.
+        finish();
+        planned = false;
+        return report;
+    }
+    report.done = n;
+    ++next;
+    return report;
+}
+
+StepOutcome INSTALL_RUN::start(const char* install_folder, const char* readme_file) {
+    // The "editor" folder is made once per run, before anything else.
+    INSTALL_PATH path;
+    if (!folder_made) {
+        folder_made = true;
+        if (compose_path(path, "%s/editor", install_folder)) platform::make_folder(path);
+    }
     // Every source must be there; the package is opened here once for the
     // whole run, and a short or damaged one is found before anything is touched.
     for (int i = 0; i < table.count; ++i)
@@ -68,10 +88,37 @@ StepOutcome INSTALL_RUN::start(const char* readme_file) {
         package = nullptr;
         return StepOutcome::source_problem;
     }
+    return plan_from(0, install_folder, readme_file);
+}
+
+StepOutcome INSTALL_RUN::plan_from(int first, const char* install_folder, const char* readme_file) {
+    if (planned) return StepOutcome::progressed;
+    if (!make_run_plan(plan, table, first, install_folder, header, readme_file) ||
+        !targets_can_be_written(plan))
+        return StepOutcome::write_problem;
+    planned = true;
     return StepOutcome::progressed;
 }
 
-StepOutcome INSTALL_RUN::copy_entry(int index, const char* target) {
+StepOutcome INSTALL_RUN::replace_entry(int index, const char* readme_file) {
+    StepOutcome outcome = StepOutcome::progressed;
+    switch (plan.entries[index].action) {
+    case PlanAction::copy: outcome = copy_entry(index); break;
+    case PlanAction::move: outcome = move_readme(index, readme_file); break;
+    case PlanAction::pass_over: break;
+    }
+    // A "pics.cfg" that cannot be written is passed over; the copies
+    // waiting are committed first, so they stay in table order.
+    if (outcome == StepOutcome::write_problem && is_pics_cfg_entry(table, index))
+        outcome = finish() ? StepOutcome::progressed : StepOutcome::write_problem;
+    // A group is committed with its last entry.
+    if (outcome == StepOutcome::progressed && plan.ends_group(index) && !finish())
+        outcome = StepOutcome::write_problem;
+    return outcome;
+}
+
+StepOutcome INSTALL_RUN::copy_entry(int index) {
+    const char* target = plan.entries[index].target;
     // A read-only mark would stop the replacement (the platform leaves
     // links alone and skips a target that is already writable).
     platform::make_writable(target);
@@ -85,87 +132,67 @@ StepOutcome INSTALL_RUN::copy_entry(int index, const char* target) {
         return source_fault ? StepOutcome::source_problem : StepOutcome::write_problem;
     }
     platform::pending_file_start_write_back(copy);
-    if (waiting_count == 0) first_waiting = index;
-    waiting[waiting_count++] = copy;
-    waiting_bytes += size > 0 ? size : 0;
+    waiting[waiting_count] = copy;
+    waiting_entry[waiting_count++] = index;
     return StepOutcome::progressed;
 }
 
-STEP_REPORT INSTALL_RUN::step(const char* install_folder, const char* readme_file) {
-    STEP_REPORT report;
-    report.total = table.count;
-    const int n = next;
-    INSTALL_PATH path;
+StepOutcome INSTALL_RUN::move_readme(int index, const char* readme_file) {
+    // Moved, not copied: the copies waiting go first, in table order.
+    if (!finish()) return StepOutcome::write_problem;
+    const PlannedEntry& entry = plan.entries[index];
+    platform::make_writable(entry.target);
+    platform::remove_file(entry.target);
+    platform::make_writable(readme_file);
+    if (!platform::move_no_replace(readme_file, entry.target)) return StepOutcome::write_problem;
+    // Done once the move is on the disk.
+    return platform::flush_folder_entries(plan.folders[entry.folder].path) ? StepOutcome::progressed
+                                                                           : StepOutcome::write_problem;
+}
 
-    // The "editor" folder is made once per run, before anything else.
-    if (n == 0 && !folder_made) {
-        folder_made = true;
-        if (compose_path(path, "%s/editor", install_folder)) platform::make_folder(path);
-    }
-    if (n == 0) {
-        report.outcome = start(readme_file);
-        if (report.outcome != StepOutcome::progressed) return report;
-    }
-    // The targets are checked before the first of them is touched, and
-    // again after a failure, for the folder the run resumes in.
-    if (!targets_checked) {
-        if (!targets_can_be_written(table, n - 1, install_folder, header, readme_file)) {
-            report.outcome = StepOutcome::write_problem;
-            return report;
-        }
-        targets_checked = true;
-    }
+StepOutcome INSTALL_RUN::record_version() {
+    // The version is recorded only once the last copy is durable, and the
+    // run is complete only once the version is: a version that could not be
+    // stored is a failed run, not a success.
+    if (!finish() || !registry_write(PRODUCT_KEY_NAME, "Version", NEW_VERSION_TEXT))
+        return StepOutcome::write_problem;
+    version_recorded = true;
+    return StepOutcome::completed;
+}
 
-    if (n > table.count) {
-        // The version is recorded only once the last copy is durable; a
-        // version that could not be stored is a failed run, not a success.
-        if (!finish())
-            report.outcome = StepOutcome::write_problem;
-        else if (!registry_write(PRODUCT_KEY_NAME, "Version", NEW_VERSION_TEXT))
-            report.outcome = StepOutcome::write_problem;
-        else
-            report.outcome = StepOutcome::completed;
-        if (report.outcome != StepOutcome::completed) targets_checked = false;
-        return report;
-    }
-
-    if (n > 0) {
-        const int e = n - 1;
-        const INSTALL_FILE& entry = table.entries[e];
-        if (!compose_path(path, "%s%s%s", install_folder, entry.subfolder, entry.file_name)) {
-            report.outcome = StepOutcome::write_problem;
-        } else if (is_readme_entry(entry)) {
-            // Moved, not copied: the copies waiting go first, in table order.
-            if (!finish()) {
-                report.outcome = StepOutcome::write_problem;
-            } else {
-                platform::make_writable(path);
-                platform::remove_file(path);
-                platform::make_writable(readme_file);
-                if (!platform::move_no_replace(readme_file, path))
-                    report.outcome = StepOutcome::write_problem;
-            }
-        } else {
-            report.outcome = copy_entry(e, path);
-            // A "pics.cfg" that cannot be written is passed over; the copies
-            // waiting are committed first, so a group holds no gap.
-            if (report.outcome == StepOutcome::write_problem && is_pics_cfg_entry(entry))
-                report.outcome = finish() ? StepOutcome::progressed : StepOutcome::write_problem;
-            if (report.outcome == StepOutcome::progressed &&
-                waiting_group_full(waiting_count, waiting_bytes) && !finish())
-                report.outcome = StepOutcome::write_problem;
-        }
-        if (report.outcome != StepOutcome::progressed) {
-            // Nothing is left half-done while the wizard shows the failure;
-            // a copy that cannot be committed is where the run resumes.
-            finish();
-            targets_checked = false;
-            return report;
+bool INSTALL_RUN::finish() {
+    if (waiting_count == 0) return true;
+    const int count = waiting_count;
+    waiting_count = 0;
+    const bool flushed = platform::pending_files_flush(waiting, count);
+    int failed = -1;
+    bool received[INSTALL_FILE_COUNT] = {};  // by folder of the plan
+    for (int i = 0; i < count; ++i) {
+        platform::PendingFile* copy = waiting[i];
+        waiting[i] = nullptr;
+        const int index = waiting_entry[i];
+        if (!flushed || failed >= 0) {
+            // Not durable, or behind one that failed: kept back, in order.
+            platform::pending_file_discard(copy);
+            if (failed < 0) failed = index;
+        } else if (platform::pending_file_commit(copy, false)) {
+            received[plan.entries[index].folder] = true;
+        } else if (!is_pics_cfg_entry(table, index)) {
+            // A "pics.cfg" that cannot be written is passed over.
+            failed = index;
         }
     }
-
-    report.outcome = StepOutcome::progressed;
-    report.done = n;
-    ++next;
-    return report;
+    // The moves count only once the folders that received them are on the
+    // disk; until then a power cut may undo them, so a folder that cannot
+    // be flushed sends the run back to the group's first entry.
+    for (int f = 0; f < plan.folder_count; ++f) {
+        if (received[f] && !platform::flush_folder_entries(plan.folders[f].path)) {
+            failed = waiting_entry[0];
+            break;
+        }
+    }
+    if (failed < 0) return true;
+    // That entry and the ones after it are tried again.
+    next = failed + 1;
+    return false;
 }

@@ -182,6 +182,22 @@ int64_t append_file(void* stdio_file, const char* source_path);
 bool move_no_replace(const char* from, const char* to);
 // Flushes a written file's data to the disk (file descriptor of a stdio stream).
 bool flush_to_disk(void* stdio_file);
+// Makes what was done to the names in a folder (files made, replaced by a
+// move, removed) durable: a power cut after true keeps them. A move is not
+// durable before this, even when the moved file's content is.
+bool flush_folder_entries(const char* folder_path);
+
+// What a path names; a link is never followed (replacing it replaces the
+// link itself).
+enum class PathKind : uint8_t { missing, plain_file, folder, link, other };
+struct PathInfo {
+    PathKind kind = PathKind::missing;
+    uint64_t size = 0;  // bytes of a plain file, else 0
+};
+// False when the system cannot tell (e.g. a folder on the way may not be
+// searched); a name that does not exist is missing, not a failure.
+bool path_info(const char* path, PathInfo& info);
+
 // Calls found(name, context) for each plain file in folder whose name ends in
 // "." + extension, the extension compared without regard to ASCII case.
 // False when the folder cannot be read.
@@ -193,7 +209,8 @@ bool find_files_with_extension(const char* folder, const char* extension,
 // (so a crash leaves nothing behind), else a hidden temporary name beside
 // the target. commit moves it over the target in one step, after flushing it
 // to the disk when durable is true (so that not even a power cut can leave
-// the target empty); discard drops it. Both release the object.
+// the target empty); the move itself is durable once the target's folder is
+// flushed (flush_folder_entries). discard drops it. Both release the object.
 struct PendingFile;
 PendingFile* pending_file_create(const char* target_path);
 void* pending_file_stream(PendingFile* file);  // the stdio stream (std::FILE*) to write

@@ -178,6 +178,31 @@ bool flush_to_disk(void* stdio_file) {
     return fsync(fileno(file)) == 0;
 }
 
+bool flush_folder_entries(const char* folder_path) {
+    const int fd = open(folder_path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = fsync(fd) == 0;
+    close(fd);
+    return ok;
+}
+
+bool path_info(const char* path, PathInfo& info) {
+    info = PathInfo();
+    struct stat status;
+    if (lstat(path, &status) != 0) return errno == ENOENT || errno == ENOTDIR;
+    if (S_ISREG(status.st_mode)) {
+        info.kind = PathKind::plain_file;
+        info.size = static_cast<uint64_t>(status.st_size);
+    } else if (S_ISDIR(status.st_mode)) {
+        info.kind = PathKind::folder;
+    } else if (S_ISLNK(status.st_mode)) {
+        info.kind = PathKind::link;
+    } else {
+        info.kind = PathKind::other;
+    }
+    return true;
+}
+
 bool find_files_with_extension(const char* folder, const char* extension,
                                void (*found)(const char* name, void* context), void* context) {
     DIR* directory = opendir(folder);

@@ -149,6 +149,11 @@ bool flush_to_disk(void* stdio_file) {
     return handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle) != 0;
 }
 
+// Nothing to wait for: every move the program makes (MoveFileExW with
+// MOVEFILE_WRITE_THROUGH) returns only once the volume has it on the disk,
+// and NTFS journals the folder's change with it.
+bool flush_folder_entries(const char* folder_path) { return folder_path != nullptr; }
+
 bool find_files_with_extension(const char* folder, const char* extension,
                                void (*found)(const char* name, void* context), void* context) {
     std::wstring pattern;
