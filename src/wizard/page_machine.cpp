@@ -1,7 +1,6 @@
 // One frame of the wizard: keys, the installation step, widget clicks.
 #include <cstring>
 
-#include "frame/frame_state.h"
 #include "frame/input.h"
 #include "wizard/messages.h"
 #include "wizard/updater.h"
@@ -11,7 +10,7 @@ namespace {
 constexpr int FOLDER_FONT = 1;
 constexpr size_t FOLDER_LIMIT = UPDATER_TEXT_SIZE - 1;  // characters
 
-// Pages on which Enter fires the button in slot 4.
+// Pages on which Enter fires the button in SLOT_ENTER_BUTTON.
 bool enter_honoured(int16_t page) {
     switch (page) {
     case PAGE_NOT_INSTALLED:
@@ -37,8 +36,8 @@ bool UPDATER::run_frame() {
         if (keyboard->read(typed, virtual_key)) {
             const int key = KEYBOARD::translate_key(virtual_key);
             if (key == KEY_ESCAPE) done = true;
-            if (enter_honoured(page) && key == KEY_ENTER && widgets[4] != nullptr) {
-                widgets[4]->activate = true;
+            if (enter_honoured(page) && key == KEY_ENTER && widgets[SLOT_ENTER_BUTTON] != nullptr) {
+                widgets[SLOT_ENTER_BUTTON]->activate = true;
             } else if (page == PAGE_ENTER_FOLDER) {
                 size_t length = std::strlen(install_folder);
                 if (key == KEY_BACKSPACE) {
@@ -96,7 +95,7 @@ bool UPDATER::run_frame() {
     bool pending = page == PAGE_UPDATING;
     for (const std::unique_ptr<WIDGET>& widget : widgets)
         if (widget != nullptr && widget->activate) pending = true;
-    if (pending) frame::app.work_pending = true;
+    if (pending) run_next_frame_at_once();
 
     return !done;
 }

@@ -269,18 +269,18 @@ TEST_F(WizardTest, WorkThatCannotWaitKeepsTheLoopFromSleeping) {
     fs::create_directories(install_game() / "data");
     start();
     program.frame();
-    EXPECT_FALSE(frame::app.work_pending) << "idle on the ready page";
+    EXPECT_FALSE(frame::context().app.work_pending) << "idle on the ready page";
     // Back re-lays the language page, whose button fires only at the next
     // frame.
     ASSERT_TRUE(program.click_caption("< Back"));
     EXPECT_EQ(updater().page, PAGE_LANGUAGE);
-    EXPECT_TRUE(frame::app.work_pending);
+    EXPECT_TRUE(frame::context().app.work_pending);
     // A package to find, so the installation goes on past its first step.
     std::ofstream(work.path() / "update.dat") << std::string(184, '\0');
     program.frame();
     show(PAGE_UPDATING);
     program.frame();
-    EXPECT_TRUE(frame::app.work_pending);
+    EXPECT_TRUE(frame::context().app.work_pending);
 }
 
 TEST_F(WizardTest, AnIdleLoopSleepsAndAClickAnswersAtTheNextFrame) {
