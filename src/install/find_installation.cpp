@@ -43,7 +43,7 @@ INSTALLATION_LOOKUP look_up_installation() {
         log_failure("find the executable in");
         return found;
     }
-    std::FILE* file = std::fopen(executable, "rb");
+    auto* file = static_cast<std::FILE*>(platform::open_file(executable, "rb"));
     if (file == nullptr) {
         platform::record_system_error(executable);
         log_failure("open the executable");

@@ -138,6 +138,8 @@ StepOutcome INSTALL_RUN::replace_entry(int index, const char* readme_file) {
 }
 
 StepOutcome INSTALL_RUN::copy_entry(int index) {
+    // The plan commits a group before it outgrows the table of waiting copies.
+    if (waiting_count == WAITING_COPIES_MAX && !finish()) return StepOutcome::write_problem;
     const char* target = plan.entries[index].target;
     // A read-only mark would stop the replacement (the platform leaves
     // links alone and skips a target that is already writable).

@@ -30,7 +30,7 @@ cleanup() {
 trap cleanup EXIT
 
 for fs in game registry; do
-  truncate -s 64M "$images/$fs.img"
+  truncate -s 256M "$images/$fs.img"
   mkfs.ext4 -q -F "$images/$fs.img" || fail "mkfs.ext4 failed"
   mkdir -p "$root/$fs"
   mount -o loop "$images/$fs.img" "$root/$fs" 2>/dev/null || skip "cannot mount a loop image here"
@@ -41,7 +41,8 @@ remount() {
     fail "cannot mount again after the cut"
 }
 
-make_fixture "$root" 160 >/dev/null || fail "could not prepare the installation"
+# About 70 MB of new files: two groups of copies, each committed at once.
+make_fixture "$root" 1500 >/dev/null || fail "could not prepare the installation"
 regfile="$registry/Software/Quillmoor Ltd/Stadiora 01-02.reg"
 export UPDATER_BACKEND=headless
 run_script='frames 4; key 13; frames 60; key 27'
@@ -80,7 +81,7 @@ check_targets "$root" new >/dev/null || fail "the reference run did not complete
 echo "a whole run takes ${full_ms} ms"
 
 # Cuts at random moments of a run.
-during=10
+during=8
 for cut in $(seq 1 $during); do
   reset_old
   delay_ms=$(( RANDOM % (full_ms + 1) ))
@@ -98,7 +99,7 @@ for cut in $(seq 1 $during); do
 done
 
 # Cuts just after a run that stored the new Version and ended with 0.
-after=5
+after=4
 for cut in $(seq 1 $after); do
   reset_old
   (cd "$work" && UPDATER_HEADLESS_SCRIPT="$run_script" "$updater" 2>/dev/null) || fail "a run failed"

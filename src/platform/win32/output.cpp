@@ -9,7 +9,7 @@
 
 #include "platform/platform.h"
 #include "platform/win32/plain_file.h"
-#include "platform/win32/text.h"
+#include "platform/win32/path_text.h"
 
 namespace platform {
 
@@ -74,7 +74,7 @@ void write_stream(Stream stream, const char* text, size_t length) {
 
 LineFile* line_file_open(const char* path) {
     std::wstring wide;
-    if (path == nullptr || !win32::widen(path, wide) || wide.empty()) {
+    if (path == nullptr || !win32::path_to_wide(path, wide) || wide.empty()) {
         record_error(path, ERROR_INVALID_NAME);
         return nullptr;
     }

@@ -3,13 +3,13 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/win32/text.h"
+#include "platform/win32/path_text.h"
 
 namespace platform::win32 {
 
 HANDLE open_plain_handle(const char* path, DWORD flags) {
     std::wstring wide;
-    if (path == nullptr || !widen(path, wide) || wide.empty()) {
+    if (path == nullptr || !path_to_wide(path, wide) || wide.empty()) {
         record_error(path, ERROR_INVALID_NAME);
         return INVALID_HANDLE_VALUE;
     }
