@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "frame/entry.h"
 #include "frame/options.h"
@@ -13,7 +14,13 @@
 #include "wizard/messages.h"
 #include "wizard/updater.h"
 
-int main(int argc, char** argv) {
+int main(int argc_given, char** argv_given) {
+    // The arguments as the program holds texts (UTF-8 on Windows too).
+    const std::vector<std::string> held = platform::program_arguments(argc_given, argv_given);
+    std::vector<const char*> pointers;
+    for (const std::string& argument : held) pointers.push_back(argument.c_str());
+    const int argc = static_cast<int>(pointers.size());
+    const char* const* argv = pointers.data();
     const ProgramOptions options = read_options(argc, argv);
     if (options.silent) {
         // No backend at all: nothing can open a window or load a display library.

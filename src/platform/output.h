@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 namespace platform {
 
@@ -30,6 +32,11 @@ bool line_file_write(LineFile* file, const char* text, size_t length);
 // Forces what was written to the disk.
 bool line_file_sync(LineFile* file);
 void line_file_close(LineFile* file);
+
+// The program's arguments, argv[0] first, as the program holds texts (on
+// Windows read from the wide command line, so a log file's name outside the
+// code page arrives whole).
+std::vector<std::string> program_arguments(int argc, char** argv);
 
 // The system's name, release and machine ("Linux 6.1.0-18-amd64 x86_64",
 // "Windows 10.0.19045 x64").

@@ -59,6 +59,10 @@ void line_file_close(LineFile* file) {
     delete file;
 }
 
+std::vector<std::string> program_arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv, argv + argc);
+}
+
 void system_description(char* out, size_t capacity) {
     if (capacity == 0) return;
     struct utsname name;

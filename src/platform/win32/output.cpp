@@ -2,6 +2,7 @@
 // program is built without a console of its own, so what it says reaches a
 // console only once it attaches to the one of the command that started it.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <new>
@@ -108,6 +109,16 @@ void line_file_close(LineFile* file) {
     if (file == nullptr) return;
     CloseHandle(file->handle);
     delete file;
+}
+
+std::vector<std::string> program_arguments(int argc, char** argv) {
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr) return std::vector<std::string>(argv, argv + argc);
+    std::vector<std::string> arguments;
+    for (int i = 0; i < count; ++i) arguments.push_back(win32::path_from_wide(wide[i]));
+    LocalFree(wide);
+    return arguments;
 }
 
 void system_description(char* out, size_t capacity) {
