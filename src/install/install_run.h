@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "install/file_table.h"
+#include "install/installation.h"
 #include "install/package_header.h"
 
 namespace platform {
@@ -37,6 +38,12 @@ inline bool waiting_group_full(int count, int64_t bytes) {
     return count >= WAITING_COPIES_MAX || bytes >= WAITING_BYTES_MAX;
 }
 
+// A target another program holds open (an indexer, a virus scan) is waited
+// for this long, tried again every BUSY_RETRY_MS on the steps meanwhile (the
+// page goes on being drawn), before the run stops at it.
+constexpr uint64_t BUSY_TARGET_WAIT_MS = 2000;
+constexpr uint64_t BUSY_RETRY_MS = 50;
+
 class INSTALL_RUN {
 public:
     explicit INSTALL_RUN(const INSTALL_TABLE& table);
@@ -67,6 +74,13 @@ public:
     bool finish();
 
 private:
+    // finish(), but with may_wait a copy whose target is held open stays
+    // waiting, with those after it, until BUSY_TARGET_WAIT_MS have passed.
+    enum class Commit : uint8_t { done, busy, failed };
+    Commit commit_waiting(bool may_wait);
+    // The run stops at entry index: says on standard error which program
+    // holds its target, when the system can tell.
+    void name_holders(int index) const;
     StepOutcome start(const char* readme_file);
     StepOutcome copy_entry(int index, const char* target);
 
@@ -81,4 +95,9 @@ private:
     int waiting_count = 0;
     int first_waiting = 0;
     int64_t waiting_bytes = 0;
+    // The first waiting copy's target is held open: since when, and the last try.
+    bool waiting_on_busy = false;
+    uint64_t busy_since_ms = 0;
+    uint64_t busy_tried_ms = 0;
+    char folder[INSTALL_TEXT_SIZE] = {};  // the install folder of the last step
 };

@@ -1,4 +1,5 @@
 // The installation run, one step per frame.
+#include <algorithm>
 #include <cstdio>
 
 #include "install/compose_path.h"
@@ -27,30 +28,69 @@ INSTALL_RUN::~INSTALL_RUN() {
     platform::source_file_close(package);
 }
 
-bool INSTALL_RUN::finish() {
-    if (waiting_count == 0) return true;
+bool INSTALL_RUN::finish() { return commit_waiting(false) == Commit::done; }
+
+INSTALL_RUN::Commit INSTALL_RUN::commit_waiting(bool may_wait) {
+    if (waiting_count == 0) return Commit::done;
     const int count = waiting_count;
-    waiting_count = 0;
-    waiting_bytes = 0;
     const bool flushed = platform::pending_files_flush(waiting, count);
     int failed = -1;
     for (int i = 0; i < count; ++i) {
         platform::PendingFile* copy = waiting[i];
-        waiting[i] = nullptr;
         const int index = first_waiting + i;
         if (!flushed || failed >= 0) {
             // Not durable, or behind one that failed: kept back, in order.
+            waiting[i] = nullptr;
             platform::pending_file_discard(copy);
             if (failed < 0) failed = index;
-        } else if (!platform::pending_file_commit(copy, false) && !is_pics_cfg_entry(table, index)) {
-            // A "pics.cfg" that cannot be written is passed over.
+            continue;
+        }
+        const platform::CommitResult result = platform::pending_file_try_commit(copy, false);
+        if (result == platform::CommitResult::busy) {
+            const uint64_t now = platform::monotonic_ms();
+            // A hold met after others were committed is a new one.
+            if (!waiting_on_busy || i > 0) busy_since_ms = now;
+            waiting_on_busy = true;
+            busy_tried_ms = now;
+            if (may_wait && now - busy_since_ms < BUSY_TARGET_WAIT_MS) {
+                // This copy and those after it wait for the next try.
+                waiting_count = count - i;
+                first_waiting = index;
+                waiting_bytes = 0;
+                for (int k = 0; k < count; ++k) {
+                    waiting[k] = k < waiting_count ? waiting[i + k] : nullptr;
+                    if (k < waiting_count) waiting_bytes += std::max(header.slot(index + k), 0);
+                }
+                return Commit::busy;
+            }
+            platform::pending_file_discard(copy);
+        }
+        waiting[i] = nullptr;
+        // A "pics.cfg" that cannot be written is passed over.
+        if (result != platform::CommitResult::committed && !is_pics_cfg_entry(table, index)) {
             failed = index;
+            if (result == platform::CommitResult::busy) name_holders(index);
         }
     }
-    if (failed < 0) return true;
+    waiting_count = 0;
+    waiting_bytes = 0;
+    waiting_on_busy = false;
+    if (failed < 0) return Commit::done;
     // That entry and the ones after it are tried again.
     next = failed + 1;
-    return false;
+    return Commit::failed;
+}
+
+void INSTALL_RUN::name_holders(int index) const {
+    const INSTALL_FILE& entry = table.entries[index];
+    INSTALL_PATH path;
+    if (!compose_path(path, "%s%s%s", folder, entry.subfolder, entry.file_name)) return;
+    for (char& c : path)
+        if (c == '/') c = platform::PATH_SEPARATOR;
+    char holders[512];
+    if (!platform::file_holders(path, holders, sizeof holders))
+        std::snprintf(holders, sizeof holders, "another program");
+    std::fprintf(stderr, "updater: %s is in use by %s\n", path, holders);
 }
 
 StepOutcome INSTALL_RUN::start(const char* readme_file) {
@@ -96,6 +136,26 @@ STEP_REPORT INSTALL_RUN::step(const char* install_folder, const char* readme_fil
     report.total = table.count;
     const int n = next;
     INSTALL_PATH path;
+    std::snprintf(folder, sizeof folder, "%s", install_folder);
+
+    // A target another program held open is tried again before anything
+    // else; until it is free (or the wait is over) the step does nothing.
+    if (waiting_on_busy) {
+        if (platform::monotonic_ms() - busy_tried_ms < BUSY_RETRY_MS) {
+            report.done = n - 1;
+            return report;
+        }
+        const Commit commit = commit_waiting(true);
+        if (commit == Commit::busy) {
+            report.done = n - 1;
+            return report;
+        }
+        if (commit == Commit::failed) {
+            report.outcome = StepOutcome::write_problem;
+            targets_checked = false;
+            return report;
+        }
+    }
 
     // The "editor" folder is made once per run, before anything else.
     if (n == 0 && !folder_made) {
@@ -119,7 +179,12 @@ STEP_REPORT INSTALL_RUN::step(const char* install_folder, const char* readme_fil
     if (n > table.count) {
         // The version is recorded only once the last copy is durable; a
         // version that could not be stored is a failed run, not a success.
-        if (!finish())
+        const Commit commit = commit_waiting(true);
+        if (commit == Commit::busy) {
+            report.done = n - 1;
+            return report;
+        }
+        if (commit == Commit::failed)
             report.outcome = StepOutcome::write_problem;
         else if (!registry_write(PRODUCT_KEY_NAME, "Version", NEW_VERSION_TEXT))
             report.outcome = StepOutcome::write_problem;
@@ -136,7 +201,12 @@ STEP_REPORT INSTALL_RUN::step(const char* install_folder, const char* readme_fil
             report.outcome = StepOutcome::write_problem;
         } else if (is_readme_entry(entry)) {
             // Moved, not copied: the copies waiting go first, in table order.
-            if (!finish()) {
+            const Commit commit = commit_waiting(true);
+            if (commit == Commit::busy) {
+                report.done = n - 1;
+                return report;
+            }
+            if (commit == Commit::failed) {
                 report.outcome = StepOutcome::write_problem;
             } else {
                 platform::make_writable(path);
@@ -150,9 +220,10 @@ STEP_REPORT INSTALL_RUN::step(const char* install_folder, const char* readme_fil
             // A "pics.cfg" that cannot be written is passed over; the copies
             // waiting are committed first, so a group holds no gap.
             if (report.outcome == StepOutcome::write_problem && is_pics_cfg_entry(entry))
-                report.outcome = finish() ? StepOutcome::progressed : StepOutcome::write_problem;
-            if (report.outcome == StepOutcome::progressed &&
-                waiting_group_full(waiting_count, waiting_bytes) && !finish())
+                report.outcome = commit_waiting(true) != Commit::failed ? StepOutcome::progressed
+                                                                        : StepOutcome::write_problem;
+            if (report.outcome == StepOutcome::progressed && !waiting_on_busy &&
+                waiting_group_full(waiting_count, waiting_bytes) && commit_waiting(true) == Commit::failed)
                 report.outcome = StepOutcome::write_problem;
         }
         if (report.outcome != StepOutcome::progressed) {
