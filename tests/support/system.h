@@ -79,6 +79,8 @@ private:
     void* handle_ = nullptr;
 };
 bool file_is_hidden(const std::filesystem::path& path);
+// True under Wine rather than Windows (some system services are stubs there).
+bool running_under_wine();
 // A file's attributes (FILE_ATTRIBUTE_* values; 0xFFFFFFFF when unreadable)
 // and their setting.
 namespace attribute {

@@ -129,6 +129,11 @@ bool file_is_hidden(const std::filesystem::path& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
 }
 
+bool running_under_wine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 uint32_t file_attributes(const std::filesystem::path& path) {
     return GetFileAttributesW(path.wstring().c_str());
 }
