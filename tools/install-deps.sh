@@ -14,6 +14,10 @@ packages=(
   wine wine64 zip
   # Signing the Windows program, and the throw-away certificate its test makes.
   osslsigncode openssl
+  # Locales the Windows tests make with localedef to give Wine its code pages.
+  locales
+  # File systems of their own for the power-cut and NTFS runs (loop images, ntfs-3g).
+  e2fsprogs mount ntfs-3g
 )
 missing=()
 for p in "${packages[@]}"; do

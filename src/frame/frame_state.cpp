@@ -8,8 +8,6 @@ constinit Context the_context;
 
 Context& context() { return the_context; }
 
-AppState& app = the_context.app;
-
 void reset_state() {
     Context& c = the_context;
     c.app = AppState{};

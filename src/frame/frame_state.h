@@ -76,9 +76,6 @@ struct Context {
 
 Context& context();
 
-// The application part of the context, under the name the wizard uses.
-extern AppState& app;
-
 // Frees the back buffer and fonts and puts the whole context back to its
 // start value (tests run many programs in one process). Call after shut-down.
 void reset_state();

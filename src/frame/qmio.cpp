@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "frame/frame_state.h"
-#include "frame/window_proc.h"
+#include "frame/event_dispatch.h"
 #include "platform/platform.h"
 
 QMIO::QMIO() {
@@ -27,6 +27,10 @@ void QMIO::message_box(const char* caption, const char* text) {
     frame::context().backend().message_box(caption, text);
 }
 
+void QMIO::set_exit_code(int code) { frame::context().app.exit_code = code; }
+
+void QMIO::run_next_frame_at_once() { frame::context().app.work_pending = true; }
+
 void QMIO::pump_messages() {
     frame::Context& context = frame::context();
     frame::AppState& app = context.app;
@@ -40,7 +44,7 @@ void QMIO::pump_messages() {
 
     platform::Event event;
     while (backend.event_pending()) {
-        if (backend.next_event(event)) frame::main_window_proc(event);
+        if (backend.next_event(event)) frame::dispatch_event(event);
     }
     present();
 }

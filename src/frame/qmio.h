@@ -28,6 +28,11 @@ public:
     static const char* get_command_line();
     static void pump_messages();
     static void message_box(const char* caption, const char* text);
+    // The code the program exits with (0 unless set).
+    static void set_exit_code(int code);
+    // The frame just run left work in progress: the next pump must not wait
+    // for an event.
+    static void run_next_frame_at_once();
 
     // ------------------------------------------------ window and back buffer (frame/)
     static int open_graphics(int16_t width, int16_t height, const char* title, bool maximized,

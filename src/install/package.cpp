@@ -87,9 +87,9 @@ bool pack_update_package(const INSTALL_TABLE& table) {
         platform::pending_file_discard(pending);
         return false;
     }
-    // The package is a build product that can be made again: it replaces the
-    // old one whole, but is not forced to the disk first.
-    return platform::pending_file_commit(pending, false);
+    // Reported as packed only once the package and its name are on the disk:
+    // a power cut after the message keeps it.
+    return platform::pending_file_commit(pending, true) && platform::flush_folder_entries(".");
 }
 
 bool extract_file(int index, const char* target_path, bool& source_problem) {
@@ -150,7 +150,7 @@ bool extract_file(const INSTALL_TABLE& table, int index, const char* target_path
         source_problem = true;
         return false;
     }
-    std::FILE* target = std::fopen(target_path, "wb");
+    auto* target = static_cast<std::FILE*>(platform::open_file(target_path, "wb"));
     if (target == nullptr) {
         std::fclose(package);
         source_problem = false;

@@ -144,6 +144,18 @@ constexpr char PATH_SEPARATOR = '\\';
 constexpr char PATH_SEPARATOR = '/';
 #endif
 
+// How paths and registry texts are held. On Windows UTF-8 (in its WTF-8
+// form, platform/wtf8.h, so that any name the system gives comes back as the
+// same name), reaching the system as UTF-16; elsewhere the system's own
+// bytes, unchanged. Either way a text of the program's own (a message, a
+// typed character) is code page 1252, so the two meet only in the wizard's
+// folder box (wizard/shown_path.h).
+#ifdef _WIN32
+constexpr bool PATHS_ARE_UTF8 = true;
+#else
+constexpr bool PATHS_ARE_UTF8 = false;
+#endif
+
 // The process's working folder into out (capacity bytes, terminator
 // included). False, with out empty, when it is not available or does not fit.
 bool working_folder(char* out, size_t capacity);
@@ -157,6 +169,9 @@ bool remove_file(const char* path);
 // waits (a FIFO or a device could block for ever) and refuses anything that
 // is not a plain file. The stdio stream (std::FILE*), or null.
 void* open_plain_file(const char* path);
+// fopen(path, mode) with the path as the program holds it (on Windows
+// through the wide call): the stdio stream (std::FILE*), or null.
+void* open_file(const char* path, const char* mode);
 // Appends every byte of the plain file source_path to the stdio stream
 // (std::FILE*, open for writing) behind what was written to it so far,
 // holding at most a fixed amount of it in memory whatever its size. The
@@ -167,6 +182,22 @@ int64_t append_file(void* stdio_file, const char* source_path);
 bool move_no_replace(const char* from, const char* to);
 // Flushes a written file's data to the disk (file descriptor of a stdio stream).
 bool flush_to_disk(void* stdio_file);
+// Makes what was done to the names in a folder (files made, replaced by a
+// move, removed) durable: a power cut after true keeps them. A move is not
+// durable before this, even when the moved file's content is.
+bool flush_folder_entries(const char* folder_path);
+
+// What a path names; a link is never followed (replacing it replaces the
+// link itself).
+enum class PathKind : uint8_t { missing, plain_file, folder, link, other };
+struct PathInfo {
+    PathKind kind = PathKind::missing;
+    uint64_t size = 0;  // bytes of a plain file, else 0
+};
+// False when the system cannot tell (e.g. a folder on the way may not be
+// searched); a name that does not exist is missing, not a failure.
+bool path_info(const char* path, PathInfo& info);
+
 // Calls found(name, context) for each plain file in folder whose name ends in
 // "." + extension, the extension compared without regard to ASCII case.
 // False when the folder cannot be read.
@@ -178,7 +209,8 @@ bool find_files_with_extension(const char* folder, const char* extension,
 // (so a crash leaves nothing behind), else a hidden temporary name beside
 // the target. commit moves it over the target in one step, after flushing it
 // to the disk when durable is true (so that not even a power cut can leave
-// the target empty); discard drops it. Both release the object.
+// the target empty); the move itself is durable once the target's folder is
+// flushed (flush_folder_entries). discard drops it. Both release the object.
 struct PendingFile;
 PendingFile* pending_file_create(const char* target_path);
 void* pending_file_stream(PendingFile* file);  // the stdio stream (std::FILE*) to write
@@ -242,10 +274,12 @@ uint64_t monotonic_ms();
 // ---------------------------------------------------------------- registry
 
 // Values of a key below HKEY_LOCAL_MACHINE. The key path uses backslashes
-// ("Software\\Company\\Product"). Reading succeeds only when the key can be
-// opened for writing by this user and the value fits capacity bytes with its
-// terminator. Writing creates the key when needed and replaces the file
-// holding it in one step.
+// ("Software\\Company\\Product"); names and values are held as paths are
+// (PATHS_ARE_UTF8). Reading succeeds only when the value is text, fits
+// capacity bytes with its terminator, and the key can be written by this
+// user (the program writes back what it read). Writing creates the key when
+// needed and returns only once the value is on the disk (the file registry
+// replaces its file in one step).
 bool registry_read(const char* key_path, const char* value_name, char* buffer, size_t capacity);
 bool registry_write(const char* key_path, const char* value_name, const char* text);
 

@@ -6,7 +6,6 @@
 #include <memory>
 #include <new>
 
-#include "frame/frame_state.h"
 #include "frame/input.h"
 #include "install/package.h"
 #include "render/folder.h"
@@ -28,7 +27,7 @@ UPDATER::UPDATER() {
         const bool packed = pack_update_package();
         message_box("Setup", packed ? "Packed files successfully !" : "Unable to pack files");
         // A script calling the packer must be able to tell failure.
-        frame::app.exit_code = packed ? 0 : 1;
+        set_exit_code(packed ? 0 : 1);
         done = true;
     }
 
@@ -50,7 +49,7 @@ UPDATER::UPDATER() {
         message_box("Error", "Unable to open graphics");
         // The wizard cannot run: a caller must not read success. A packing
         // run has done its work already and keeps the packing result.
-        if (!packing) frame::app.exit_code = 1;
+        if (!packing) set_exit_code(1);
         done = true;
     }
 

@@ -65,6 +65,11 @@ public:
     int16_t page = PAGE_LANGUAGE;
     int16_t shown_page = -1;
     int16_t file_counter = 0;
+    // The box the page's own drawing and checks work in, placed by the
+    // layout: the progress frame on PAGE_UPDATING (install_step draws the
+    // bar in it) and the folder text box on PAGE_ENTER_FOLDER (run_frame
+    // checks typed names against its width). One set serves both because
+    // the two pages never show at once and each is laid out anew before use.
     int16_t bar_x = 0;
     int16_t bar_y = 0;
     int16_t bar_width = 0;

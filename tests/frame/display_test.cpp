@@ -56,23 +56,23 @@ TEST_F(FrameTest, RestoreRemakesABlackWhollyDirtyBuffer) {
     open_window(8, 6);
     RecordingApp app;
     app.fill_on_redraw = true;
-    frame::app.running = true;
+    frame::context().app.running = true;
     KEYBOARD keyboard;
     back_pixel(3, 3) = 0x1111;
     QMIO::present();
     backend->push_minimise();
     backend->push_key(platform::VKEY_RETURN);
     backend->push_restore();  // restored, then paint
-    frame::app.running = false;  // see the buffer the restore made, before any redraw
+    frame::context().app.running = false;  // see the buffer the restore made, before any redraw
     platform::Event event;
     while (backend->next_event(event)) {
-        frame::main_window_proc(event);
+        frame::dispatch_event(event);
         if (event.type == platform::EventType::restored) {
             EXPECT_EQ(back_pixel(3, 3), 0);
             EXPECT_EQ(surface().dirty_x0, 0);
             EXPECT_EQ(surface().dirty_x1, 7);
             EXPECT_EQ(surface().dirty_y1, 5);
-            frame::app.running = true;
+            frame::context().app.running = true;
         }
     }
     EXPECT_EQ(app.log, (std::vector<std::string>{"redraw"}));

@@ -10,7 +10,7 @@
 #include "frame/frame_state.h"
 #include "frame/input.h"
 #include "frame/qmio.h"
-#include "frame/window_proc.h"
+#include "frame/event_dispatch.h"
 #include "platform/headless/headless.h"
 
 inline render::Surface& surface() { return frame::context().surface; }

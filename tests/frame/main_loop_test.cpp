@@ -43,7 +43,7 @@ TEST_F(MainLoopTest, CloseRequestIsSeenOnlyAtTheTopOfAnIteration) {
     frame::ProgramRun run;
     run.start("", make_recording_app);
     EXPECT_TRUE(run.step());
-    EXPECT_TRUE(frame::app.close_requested);
+    EXPECT_TRUE(frame::context().app.close_requested);
     EXPECT_TRUE(backend->window_exists);
     EXPECT_EQ(app->frames, 2);
     EXPECT_EQ(backend->presents.size(), 1u);
@@ -72,7 +72,7 @@ TEST_F(MainLoopTest, IdlePumpWaitsButWorkInProgressNeverDoes) {
     EXPECT_EQ(backend->waits, 0);
     run.step();  // nothing at all: waits for an event
     EXPECT_EQ(backend->waits, 1);
-    frame::app.work_pending = true;
+    frame::context().app.work_pending = true;
     run.step();
     EXPECT_EQ(backend->waits, 1);
     backend->push_key(platform::VKEY_ESCAPE);
@@ -90,7 +90,7 @@ TEST_F(MainLoopTest, PaintWhileNotRunningDrawsNothing) {
 
 TEST_F(MainLoopTest, PaintRedrawsAndForgetsLatchedInput) {
     QMIO::pump_messages();  // the window's first paint, while not running
-    frame::app.running = true;
+    frame::context().app.running = true;
     KEYBOARD keyboard;
     MOUSE mouse;
     backend->push_key_char('A', 'a');
@@ -139,11 +139,11 @@ TEST(SingleInstance, SecondMouseOrKeyboardEndsTheProcessWithMinusOne) {
 TEST_F(FrameTest, DestroyingTheApplicationClearsItsRegistration) {
     {
         RecordingApp first;
-        EXPECT_EQ(frame::app.active_qmio, &first);
+        EXPECT_EQ(frame::context().app.active_qmio, &first);
     }
-    EXPECT_EQ(frame::app.active_qmio, nullptr);
+    EXPECT_EQ(frame::context().app.active_qmio, nullptr);
     RecordingApp again;  // allowed once the first is gone
-    EXPECT_EQ(frame::app.active_qmio, &again);
+    EXPECT_EQ(frame::context().app.active_qmio, &again);
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ TEST(Startup, MouseShowsTheNormalCursorAndShutDownReleasesEverything) {
     EXPECT_FALSE(program.frame());
     EXPECT_EQ(program.finish(), 0);
     EXPECT_FALSE(program.backend().window_exists);
-    EXPECT_EQ(frame::app.active_qmio, nullptr);
+    EXPECT_EQ(frame::context().app.active_qmio, nullptr);
     EXPECT_EQ(frame::context().mouse, nullptr);
     EXPECT_EQ(frame::context().keyboard, nullptr);
     EXPECT_EQ(frame::context().surface.back_buffer, nullptr);

@@ -139,14 +139,22 @@ protected:
 
 #ifndef _WIN32
     // A small file system of its own at folder (root only), holding what the
-    // folder held.
-    bool mount_small(const fs::path& folder, const char* size) {
+    // folder held: "tmpfs", or "ntfs" (an NTFS image through ntfs-3g, FUSE,
+    // where copies wait under names and each is flushed on its own).
+    bool mount_small(const fs::path& folder, const char* size, const std::string& kind = "tmpfs") {
         if (!testing_support::running_as_root()) return false;
         const fs::path saved = root / "saved";
         fs::rename(folder, saved);
         fs::create_directories(folder);
-        if (testing_support::run_command({"mount", "-t", "tmpfs", "-o", std::string("size=") + size, "tmpfs",
-                                          folder.string()}) != 0) {
+        const fs::path image = root / "ntfs.img";
+        const bool mounted =
+            kind == "ntfs"
+                ? testing_support::run_command({"truncate", "-s", size, image.string()}) == 0 &&
+                      testing_support::run_command({"mkntfs", "-F", "-f", "-q", image.string()}) == 0 &&
+                      testing_support::run_command({"ntfs-3g", image.string(), folder.string()}) == 0
+                : testing_support::run_command({"mount", "-t", "tmpfs", "-o", std::string("size=") + size, "tmpfs",
+                                                folder.string()}) == 0;
+        if (!mounted) {
             fs::remove(folder);
             fs::rename(saved, folder);
             return false;
@@ -287,8 +295,12 @@ TEST_F(InstallRun, FileSystemTooSmallForTheRunIsFoundBeforeAnyFileIsTouched) {
     EXPECT_EQ(replaced_targets(), 0);
 }
 
-TEST_F(InstallRun, DiskFilledDuringTheRunStopsAtThatFileWithEveryFileWholeAndResumes) {
-    if (!mount_small(game / "editor", "1m")) GTEST_SKIP() << "needs root to mount a small file system";
+class DiskFilled : public InstallRun, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DiskFilled, DuringTheRunStopsAtThatFileWithEveryFileWholeAndResumes) {
+    const std::string kind = GetParam();
+    if (!mount_small(game / "editor", kind == "ntfs" ? "4m" : "1m", kind))
+        GTEST_SKIP() << "needs root, and ntfs-3g for ntfs, to mount a small file system";
     start_on_ready_page();
     program->click_caption("Next >");
     ASSERT_TRUE(program->run_until([&] { return program->updater().file_counter == 2; }));
@@ -313,6 +325,26 @@ TEST_F(InstallRun, DiskFilledDuringTheRunStopsAtThatFileWithEveryFileWholeAndRes
     ASSERT_TRUE(run_to(PAGE_COMPLETED));
     EXPECT_EQ(replaced_targets(), INSTALL_FILE_COUNT);
 }
+
+// Where copies wait under names, a run killed in the middle leaves them in
+// every folder; the next run removes them before it weighs the free space.
+TEST_F(InstallRun, CopiesLeftByAKilledRunDoNotFillTheVolumeForTheNextRun) {
+    if (!mount_small(game, "8m", "ntfs")) GTEST_SKIP() << "needs root and ntfs-3g to mount an NTFS image";
+    const uintmax_t room = fs::space(game).available;
+    ASSERT_GT(room, 2u << 20);
+    const std::string left((room - (64u << 10)) / 2, 'l');  // by a process that is gone
+    write_file(game / "data" / ".city.dat.updating-999999999", left);
+    write_file(game / "editor" / ".faq.txt.updating-999999999", left);
+    start_on_ready_page();
+    program->click_caption("Next >");
+    ASSERT_TRUE(run_to(PAGE_COMPLETED));
+    EXPECT_EQ(replaced_targets(), INSTALL_FILE_COUNT);
+    EXPECT_FALSE(fs::exists(game / "data" / ".city.dat.updating-999999999"));
+    EXPECT_FALSE(fs::exists(game / "editor" / ".faq.txt.updating-999999999"));
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, DiskFilled, ::testing::Values("tmpfs", "ntfs"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 #endif
 
@@ -407,6 +439,33 @@ INSTANTIATE_TEST_SUITE_P(Targets, WindowsWriteFault, ::testing::Values("held_ope
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 #endif
 
+// A target the run could only find at its group's commit, after the bar
+// has run on: found at step 0 with nothing touched, and the run resumes once
+// it is a file again.
+TEST_F(InstallRun, TargetThatIsNoPlainFileIsFoundBeforeAnyFileIsTouched) {
+    const fs::path target = game / "editor" / "faq.txt";  // entry 42, late in the only group
+    std::vector<std::string> kinds = {"folder"};
+#ifndef _WIN32
+    kinds.push_back("fifo");
+#endif
+    for (const std::string& kind : kinds) {
+        SCOPED_TRACE(kind);
+        fs::remove(target);
+        if (kind == "folder") fs::create_directories(target / "in-the-way");
+        else ASSERT_EQ(testing_support::run_command({"mkfifo", target.string()}), 0);
+        start_on_ready_page();
+        program->click_caption("Next >");
+        ASSERT_TRUE(run_to(PAGE_WRITE_ERROR));
+        EXPECT_EQ(program->updater().file_counter, 0);
+        fs::remove_all(target);
+        write_file(target, old_images[42]);
+        EXPECT_EQ(replaced_targets(), 0);
+    }
+    go_back_and_resume();
+    ASSERT_TRUE(run_to(PAGE_COMPLETED));
+    EXPECT_EQ(replaced_targets(), INSTALL_FILE_COUNT);
+}
+
 TEST_F(InstallRun, VersionThatCannotBeStoredIsAWriteErrorAndIsRetried) {
     start_on_ready_page();
     program->click_caption("Next >");
@@ -496,13 +555,14 @@ TEST_F(SpecialEntries, ReadmeIsMovedFromTheLanguagesReadmeFile) {
     EXPECT_EQ(read_file(game / "data" / "club.dat"), new_images[3]);
 }
 
-TEST_F(SpecialEntries, ReadmeThatCannotReplaceItsTargetIsAWriteError) {
+TEST_F(SpecialEntries, ReadmeThatCannotReplaceItsTargetIsAWriteErrorBeforeAnyFileIsTouched) {
     fs::remove(game / "README.TXT");
     fs::create_directories(game / "README.TXT" / "in-the-way");
     start_on_ready_page();
     program->click_caption("Next >");
     ASSERT_TRUE(run_to(PAGE_WRITE_ERROR));
-    EXPECT_EQ(program->updater().file_counter, 2);
+    EXPECT_EQ(program->updater().file_counter, 0);
+    EXPECT_EQ(read_file(game / "st0102.exe"), old_images[0]);
     EXPECT_TRUE(fs::exists(work / "readme_eng.txt"));
 }
 

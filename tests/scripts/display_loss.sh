@@ -4,7 +4,9 @@
 # with a non-zero exit code and a line on standard error (before, it spun for
 # ever in its clean-up). In the middle of an update of large files it ends
 # between two files: every target is old or new, no temporary file is left,
-# "Version" is not written, and a new run completes the update.
+# "Version" is not written, and a new run completes the update. The third
+# argument puts the game folder on a file system of a given kind
+# (lib/file_systems.bash).
 set -uo pipefail
 updater=$(realpath "$1")
 build=$(realpath "$2")
@@ -13,9 +15,12 @@ tool="$build/tests/scripts/x11_window_tool"
 source "$(dirname "$0")/lib/xvfb.bash"
 source "$top/tools/install_fixture.bash"
 source "$top/tools/click_through.bash"
+source "$(dirname "$0")/lib/file_systems.bash"
 [ -x "$tool" ] || fail "x11_window_tool not built in $build/tests/scripts"
+trap 'unmount_file_systems; cleanup' EXIT
 
 # Files of 4 MiB: the run lasts long enough to lose the display in its middle.
+game_file_system "${3:-native}" "$WORK/game" 1024
 make_fixture "$WORK" 4096 >/dev/null || fail "could not prepare the installation"
 regfile="$registry/Software/Quillmoor Ltd/Stadiora 01-02.reg"
 # What the window shows on the ready page (the pages' golden image).

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "case_names.h"
+#include "platform/platform.h"
 #include "wizard_fixture.h"
 
 namespace wizard_test {
@@ -164,6 +165,23 @@ INSTANTIATE_TEST_SUITE_P(
                       EditCase{"arrow_key", "/games", 37, 0, "/games"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Backspace takes a whole character of a path held as UTF-8 (Windows), one
+// byte of a path held as bytes; typing after it works either way.
+TEST_F(WizardTest, BackspaceRemovesAWholeCharacter) {
+    install_game();
+    start();
+    std::snprintf(updater().install_folder, UPDATER_TEXT_SIZE, "%s", "/\xC5\x81\xE3\x82\xB2");  // /Łゲ
+    show(PAGE_ENTER_FOLDER);
+    key(VK_BACK, 8);
+    EXPECT_TRUE(program.frame());
+    EXPECT_EQ(std::string(updater().install_folder), platform::PATHS_ARE_UTF8 ? "/\xC5\x81" : "/\xC5\x81\xE3\x82");
+    key(0, 'a');
+    EXPECT_TRUE(program.frame());
+    EXPECT_EQ(std::string(updater().install_folder),
+              platform::PATHS_ARE_UTF8 ? "/\xC5\x81" "a" : "/\xC5\x81\xE3\x82" "a");
+    EXPECT_EQ(std::string(slot(2).text), platform::PATHS_ARE_UTF8 ? "/?a|" : "/\xC5\x81\xE3\x82" "a|");
+}
+
 // ---------------------------------------------------------------- clicks
 
 TEST_F(WizardTest, ClickIsPressAndReleaseStrictlyInside) {
@@ -274,18 +292,18 @@ TEST_F(WizardTest, WorkThatCannotWaitKeepsTheLoopFromSleeping) {
     fs::create_directories(install_game() / "data");
     start();
     program.frame();
-    EXPECT_FALSE(frame::app.work_pending) << "idle on the ready page";
+    EXPECT_FALSE(frame::context().app.work_pending) << "idle on the ready page";
     // Back re-lays the language page, whose button fires only at the next
     // frame.
     ASSERT_TRUE(program.click_caption("< Back"));
     EXPECT_EQ(updater().page, PAGE_LANGUAGE);
-    EXPECT_TRUE(frame::app.work_pending);
+    EXPECT_TRUE(frame::context().app.work_pending);
     // A package to find, so the installation goes on past its first step.
     std::ofstream(work.path() / "update.dat") << std::string(184, '\0');
     program.frame();
     show(PAGE_UPDATING);
     program.frame();
-    EXPECT_TRUE(frame::app.work_pending);
+    EXPECT_TRUE(frame::context().app.work_pending);
 }
 
 TEST_F(WizardTest, AnIdleLoopSleepsAndAClickAnswersAtTheNextFrame) {

@@ -92,6 +92,8 @@ bool make_writable(const char* path) {
 
 bool remove_file(const char* path) { return unlink(path) == 0; }
 
+void* open_file(const char* path, const char* mode) { return std::fopen(path, mode); }
+
 void* open_plain_file(const char* path) {
     const int fd = open_plain_descriptor(path);
     if (fd < 0) return nullptr;
@@ -174,6 +176,31 @@ bool flush_to_disk(void* stdio_file) {
     auto* file = static_cast<std::FILE*>(stdio_file);
     if (file == nullptr || std::fflush(file) != 0) return false;
     return fsync(fileno(file)) == 0;
+}
+
+bool flush_folder_entries(const char* folder_path) {
+    const int fd = open(folder_path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = fsync(fd) == 0;
+    close(fd);
+    return ok;
+}
+
+bool path_info(const char* path, PathInfo& info) {
+    info = PathInfo();
+    struct stat status;
+    if (lstat(path, &status) != 0) return errno == ENOENT || errno == ENOTDIR;
+    if (S_ISREG(status.st_mode)) {
+        info.kind = PathKind::plain_file;
+        info.size = static_cast<uint64_t>(status.st_size);
+    } else if (S_ISDIR(status.st_mode)) {
+        info.kind = PathKind::folder;
+    } else if (S_ISLNK(status.st_mode)) {
+        info.kind = PathKind::link;
+    } else {
+        info.kind = PathKind::other;
+    }
+    return true;
 }
 
 bool find_files_with_extension(const char* folder, const char* extension,

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -114,6 +115,16 @@ bool copy_through_buffer(int to, int from, int64_t offset, int64_t length, bool&
     return true;
 }
 
+// Whether syncfs reaches the disk of the file system holding fd. A FUSE
+// file system (NTFS through ntfs-3g, for one) gets it only if its daemon
+// implements it, which cannot be asked; each file's own fdatasync is passed
+// on to every daemon.
+bool flush_reaches_disk(int fd) {
+    constexpr unsigned long FUSE_MAGIC = 0x65735546;
+    struct statfs info;
+    return fstatfs(fd, &info) == 0 && static_cast<unsigned long>(info.f_type) != FUSE_MAGIC;
+}
+
 }  // namespace
 
 PendingFile* pending_file_create(const char* target_path) {
@@ -207,7 +218,8 @@ bool pending_files_flush(PendingFile* const* files, int count) {
     }
     // One flush of the file system costs one journal commit, where a flush
     // per file costs one each.
-    if (count > 1 && same_volume) return syncfs(fileno(files[0]->stream)) == 0;
+    if (count > 1 && same_volume && flush_reaches_disk(fileno(files[0]->stream)))
+        return syncfs(fileno(files[0]->stream)) == 0;
     for (int i = 0; i < count; ++i)
         if (fdatasync(fileno(files[i]->stream)) != 0) return false;
     return true;
@@ -229,9 +241,8 @@ bool pending_file_commit(PendingFile* file, bool durable) {
             ok = false;
         }
     }
-    // The rename itself is not forced to the disk: should it be lost, the
-    // target still holds its old content, and file systems commit renames in
-    // the order they were made.
+    // The rename itself is not forced to the disk here: the caller flushes
+    // the folder once, after every rename of a group (flush_folder_entries).
     if (ok && rename(file->temporary.c_str(), file->target.c_str()) != 0) ok = false;
     if (!ok && !file->temporary.empty()) unlink(file->temporary.c_str());
     // Everything was flushed above; closing has nothing left to report.

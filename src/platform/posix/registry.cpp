@@ -172,26 +172,33 @@ bool load_lines(const std::string& file, std::vector<Line>& lines) {
 // to change it.
 bool key_writable(const std::string& file) { return ::access(file.c_str(), W_OK) == 0; }
 
+std::string folder_of(const std::string& path) { return path.substr(0, path.rfind('/')); }
+std::string name_of(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// A folder made here is durable in its parent before a key is stored in it.
+bool make_key_folder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0755) != 0) return errno == EEXIST;
+    const std::string parent = path.rfind('/') == 0 ? "/" : folder_of(path);
+    return path.find('/') == std::string::npos || flush_folder_entries(parent.c_str());
+}
+
 bool make_folders(const std::string& root, const std::vector<std::string>& parts) {
     // The root itself may need several levels.
     std::string path;
     for (size_t i = 0; i <= root.size(); ++i) {
         if (i == root.size() || (root[i] == '/' && i > 0)) {
             path = root.substr(0, i);
-            if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return false;
+            if (!make_key_folder(path)) return false;
         }
     }
     path = root;
     for (size_t i = 0; i + 1 < parts.size(); ++i) {
         path += "/" + parts[i];
-        if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return false;
+        if (!make_key_folder(path)) return false;
     }
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
-
-std::string folder_of(const std::string& path) { return path.substr(0, path.rfind('/')); }
-std::string name_of(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 // The new key is written under a name of its own process beside the key:
 // "<key>.reg.storing-<pid>".
@@ -243,8 +250,13 @@ bool store_lines(const std::string& file, const std::vector<Line>& lines) {
     if (ok && ::fsync(fd) != 0) ok = false;
     if (::close(fd) != 0) ok = false;
     if (ok && std::rename(temporary.c_str(), file.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(temporary.c_str());
-    return ok;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    // The value is stored once the rename is durable too: until the folder
+    // is flushed, a power cut may bring back the old key.
+    return flush_folder_entries(folder_of(file).c_str());
 }
 
 }  // namespace

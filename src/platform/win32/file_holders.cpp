@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/win32/text.h"
+#include "platform/win32/path_text.h"
 
 namespace platform {
 
@@ -62,13 +62,13 @@ bool file_holders(const char* path, char* out, size_t capacity) {
     if (capacity == 0) return false;
     out[0] = '\0';
     std::wstring wide;
-    if (!win32::widen(path, wide) || wide.empty()) return false;
+    if (!win32::path_to_wide(path, wide) || wide.empty()) return false;
     for (wchar_t& c : wide)
         if (c == L'/') c = L'\\';
     size_t length = 0;
     for (const RM_PROCESS_INFO& info : holders_of(wide)) {
-        std::string name;
-        if (!win32::narrow(program_name(info).c_str(), name) || name.empty()) name = "?";
+        std::string name = win32::path_from_wide(program_name(info).c_str());
+        if (name.empty()) name = "?";
         char entry[300];
         std::snprintf(entry, sizeof entry, "%s%s (pid %lu)", length > 0 ? ", " : "", name.c_str(),
                       static_cast<unsigned long>(info.Process.dwProcessId));

@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "platform/win32/text.h"
+#include "platform/win32/path_text.h"
 
 namespace platform::win32 {
 
@@ -107,7 +107,7 @@ bool open_here(const std::wstring& path) {
 
 OpenedBy open_document(const char* path, bool desktop_first) {
     std::wstring wide;
-    if (!widen(path, wide) || wide.empty()) return OpenedBy::nobody;
+    if (!path_to_wide(path, wide) || wide.empty()) return OpenedBy::nobody;
     // Paths may be composed with '/'; the shell's parsing wants '\'.
     for (wchar_t& c : wide) {
         if (c == L'/') c = L'\\';

@@ -1,4 +1,4 @@
-#include "frame/window_proc.h"
+#include "frame/event_dispatch.h"
 
 #include "frame/frame_state.h"
 #include "frame/input.h"
@@ -6,7 +6,7 @@
 
 namespace frame {
 
-void main_window_proc(const platform::Event& event) {
+void dispatch_event(const platform::Event& event) {
     using platform::EventType;
     Context& context = frame::context();
     AppState& app = context.app;
