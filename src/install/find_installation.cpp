@@ -5,6 +5,7 @@
 
 #include "install/installation.h"
 #include "install/registry.h"
+#include "platform/platform.h"
 
 INSTALLATION_LOOKUP look_up_installation() {
     INSTALLATION_LOOKUP found;
@@ -26,7 +27,7 @@ INSTALLATION_LOOKUP look_up_installation() {
     const int length = std::snprintf(executable, sizeof executable, "%s/st0102.exe", found.folder);
     // A path that does not fit cannot name the executable.
     if (length < 0 || static_cast<size_t>(length) >= sizeof executable) return found;
-    std::FILE* file = std::fopen(executable, "rb");
+    auto* file = static_cast<std::FILE*>(platform::open_file(executable, "rb"));
     if (file == nullptr) return found;
     std::fclose(file);
     found.result = LookupResult::found;

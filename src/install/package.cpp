@@ -150,7 +150,7 @@ bool extract_file(const INSTALL_TABLE& table, int index, const char* target_path
         source_problem = true;
         return false;
     }
-    std::FILE* target = std::fopen(target_path, "wb");
+    auto* target = static_cast<std::FILE*>(platform::open_file(target_path, "wb"));
     if (target == nullptr) {
         std::fclose(package);
         source_problem = false;

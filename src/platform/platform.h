@@ -144,6 +144,18 @@ constexpr char PATH_SEPARATOR = '\\';
 constexpr char PATH_SEPARATOR = '/';
 #endif
 
+// How paths and registry texts are held. On Windows UTF-8 (in its WTF-8
+// form, platform/wtf8.h, so that any name the system gives comes back as the
+// same name), reaching the system as UTF-16; elsewhere the system's own
+// bytes, unchanged. Either way a text of the program's own (a message, a
+// typed character) is code page 1252, so the two meet only in the wizard's
+// folder box (wizard/shown_path.h).
+#ifdef _WIN32
+constexpr bool PATHS_ARE_UTF8 = true;
+#else
+constexpr bool PATHS_ARE_UTF8 = false;
+#endif
+
 // The process's working folder into out (capacity bytes, terminator
 // included). False, with out empty, when it is not available or does not fit.
 bool working_folder(char* out, size_t capacity);
@@ -157,6 +169,9 @@ bool remove_file(const char* path);
 // waits (a FIFO or a device could block for ever) and refuses anything that
 // is not a plain file. The stdio stream (std::FILE*), or null.
 void* open_plain_file(const char* path);
+// fopen(path, mode) with the path as the program holds it (on Windows
+// through the wide call): the stdio stream (std::FILE*), or null.
+void* open_file(const char* path, const char* mode);
 // Appends every byte of the plain file source_path to the stdio stream
 // (std::FILE*, open for writing) behind what was written to it so far,
 // holding at most a fixed amount of it in memory whatever its size. The
@@ -241,10 +256,12 @@ bool volume_free_space(const char* path, uint64_t& volume_id, uint64_t& free_byt
 // ---------------------------------------------------------------- registry
 
 // Values of a key below HKEY_LOCAL_MACHINE. The key path uses backslashes
-// ("Software\\Company\\Product"). Reading succeeds only when the key can be
-// opened for writing by this user and the value fits capacity bytes with its
-// terminator. Writing creates the key when needed and replaces the file
-// holding it in one step.
+// ("Software\\Company\\Product"); names and values are held as paths are
+// (PATHS_ARE_UTF8). Reading succeeds only when the value is text, fits
+// capacity bytes with its terminator, and the key can be written by this
+// user (the program writes back what it read). Writing creates the key when
+// needed and returns only once the value is on the disk (the file registry
+// replaces its file in one step).
 bool registry_read(const char* key_path, const char* value_name, char* buffer, size_t capacity);
 bool registry_write(const char* key_path, const char* value_name, const char* text);
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "case_names.h"
+#include "platform/platform.h"
 #include "wizard_fixture.h"
 
 namespace wizard_test {
@@ -163,6 +164,23 @@ INSTANTIATE_TEST_SUITE_P(
                       EditCase{"backspace_at_199", full, VK_BACK, 8, full.substr(1)},
                       EditCase{"arrow_key", "/games", 37, 0, "/games"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Backspace takes a whole character of a path held as UTF-8 (Windows), one
+// byte of a path held as bytes; typing after it works either way.
+TEST_F(WizardTest, BackspaceRemovesAWholeCharacter) {
+    install_game();
+    start();
+    std::snprintf(updater().install_folder, UPDATER_TEXT_SIZE, "%s", "/\xC5\x81\xE3\x82\xB2");  // /Łゲ
+    show(PAGE_ENTER_FOLDER);
+    key(VK_BACK, 8);
+    EXPECT_TRUE(program.frame());
+    EXPECT_EQ(std::string(updater().install_folder), platform::PATHS_ARE_UTF8 ? "/\xC5\x81" : "/\xC5\x81\xE3\x82");
+    key(0, 'a');
+    EXPECT_TRUE(program.frame());
+    EXPECT_EQ(std::string(updater().install_folder),
+              platform::PATHS_ARE_UTF8 ? "/\xC5\x81" "a" : "/\xC5\x81\xE3\x82" "a");
+    EXPECT_EQ(std::string(slot(2).text), platform::PATHS_ARE_UTF8 ? "/?a|" : "/\xC5\x81\xE3\x82" "a|");
+}
 
 // ---------------------------------------------------------------- clicks
 

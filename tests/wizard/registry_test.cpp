@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "install/registry.h"
 #include "platform/platform.h"
@@ -58,10 +59,13 @@ TEST_F(Registry, AKeyIsATextFileOfNameValueLinesInItsFolders) {
 #endif
 
 TEST_F(Registry, AnyTextRoundTrips) {
-    const std::string texts[] = {
-        "",         "plain",         "back\\slash",   "new\nline",  "\\n not a newline",
-        "a=b=c",    "trailing\\",    "\r\ncarriage", "\xE9t\xE9", std::string(500, 'x'),
+    std::vector<std::string> texts = {
+        "",      "plain",      "back\\slash",   "new\nline",           "\\n not a newline",
+        "a=b=c", "trailing\\", "\r\ncarriage", "\xC3\xA9t\xC3\xA9 \xF0\x9D\x84\x9E",
     };
+    // Held as bytes, any bytes; held as UTF-8 (Windows), only UTF-8 is text.
+    if (!platform::PATHS_ARE_UTF8) texts.push_back("\xE9t\xE9");
+    texts.push_back(std::string(500, 'x'));
     for (const std::string& text : texts) {
         ASSERT_TRUE(platform::registry_write(KEY, "Value", text.c_str()));
         EXPECT_EQ(read("Value", 1000), text);
@@ -71,7 +75,7 @@ TEST_F(Registry, AnyTextRoundTrips) {
         ASSERT_TRUE(platform::registry_write(KEY, name, name));
         EXPECT_EQ(read(name), name);
     }
-    EXPECT_EQ(read("Value", 1000), texts[std::size(texts) - 1]);
+    EXPECT_EQ(read("Value", 1000), texts.back());
 }
 
 TEST_F(Registry, AValueIsReadOnlyWhenItFitsWithItsTerminator) {

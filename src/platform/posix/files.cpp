@@ -92,6 +92,8 @@ bool make_writable(const char* path) {
 
 bool remove_file(const char* path) { return unlink(path) == 0; }
 
+void* open_file(const char* path, const char* mode) { return std::fopen(path, mode); }
+
 void* open_plain_file(const char* path) {
     const int fd = open_plain_descriptor(path);
     if (fd < 0) return nullptr;

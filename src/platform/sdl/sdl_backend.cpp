@@ -11,7 +11,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/open_document.h"
-#include "platform/sdl/cp1252.h"
+#include "platform/cp1252_text.h"
 #include "platform/sdl/display_loss.h"
 #include "platform/sdl/keys.h"
 #include "platform/sdl/x11_frame.h"

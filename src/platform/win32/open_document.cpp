@@ -6,13 +6,13 @@
 
 #include <string>
 
-#include "platform/win32/text.h"
+#include "platform/win32/path_text.h"
 
 namespace platform::win32 {
 
 bool open_document(const char* path) {
     std::wstring wide;
-    if (!widen(path, wide) || wide.empty()) return false;
+    if (!path_to_wide(path, wide) || wide.empty()) return false;
     // Paths may be composed with '/'; the shell's parsing wants '\'.
     for (wchar_t& c : wide) {
         if (c == L'/') c = L'\\';

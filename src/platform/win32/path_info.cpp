@@ -4,14 +4,14 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/win32/text.h"
+#include "platform/win32/path_text.h"
 
 namespace platform {
 
 bool path_info(const char* path, PathInfo& info) {
     info = PathInfo();
     std::wstring wide;
-    if (path == nullptr || !win32::widen(path, wide) || wide.empty()) return false;
+    if (path == nullptr || !win32::path_to_wide(path, wide) || wide.empty()) return false;
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data) == 0) {
         const DWORD error = GetLastError();

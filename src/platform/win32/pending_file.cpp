@@ -12,7 +12,7 @@
 
 #include "platform/platform.h"
 #include "platform/win32/plain_file.h"
-#include "platform/win32/text.h"
+#include "platform/win32/path_text.h"
 
 namespace platform {
 
@@ -99,7 +99,7 @@ HANDLE handle_of(std::FILE* stream) {
 PendingFile* pending_file_create(const char* target_path) {
     auto* file = new (std::nothrow) PendingFile();
     if (file == nullptr) return nullptr;
-    if (!win32::widen(target_path, file->target) || file->target.empty() ||
+    if (!win32::path_to_wide(target_path, file->target) || file->target.empty() ||
         win32::name_of(file->target).empty()) {
         delete file;
         return nullptr;

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "platform/win32/text.h"
+#include "platform/win32/path_text.h"
 
 namespace platform::win32 {
 
 HANDLE open_plain_handle(const char* path, DWORD flags) {
     std::wstring wide;
-    if (path == nullptr || !widen(path, wide) || wide.empty()) return INVALID_HANDLE_VALUE;
+    if (path == nullptr || !path_to_wide(path, wide) || wide.empty()) return INVALID_HANDLE_VALUE;
     const HANDLE handle =
         CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, flags, nullptr);

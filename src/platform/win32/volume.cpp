@@ -4,13 +4,13 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/win32/text.h"
+#include "platform/win32/path_text.h"
 
 namespace platform {
 
 bool volume_free_space(const char* path, uint64_t& volume_id, uint64_t& free_bytes) {
     std::wstring wide;
-    if (path == nullptr || !win32::widen(path, wide) || wide.empty()) return false;
+    if (path == nullptr || !win32::path_to_wide(path, wide) || wide.empty()) return false;
     if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
     // The root of the volume (a drive or a mounted folder) the path lies on.
     wchar_t root[MAX_PATH + 1];

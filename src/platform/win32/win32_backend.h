@@ -92,10 +92,4 @@ Win32Backend* active_backend();
 // null when it cannot be made.
 HICON make_icon(const Image& image, bool is_icon);
 
-// The program's 8-bit texts are code page 1252 whatever the system's own code
-// page: the wide functions get them converted, and a typed UTF-16 unit becomes
-// its code page 1252 byte (0 when it has none).
-std::wstring widen_cp1252(const char* text);
-uint8_t cp1252_of(wchar_t unit);
-
 }  // namespace platform::win32

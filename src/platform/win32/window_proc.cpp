@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "platform/win32/ui_text.h"
 #include "platform/win32/win32_backend.h"
 
 namespace platform::win32 {
@@ -33,7 +34,7 @@ void Win32Backend::push_simple(EventType type) {
 }
 
 void Win32Backend::push_character(WPARAM utf16_unit) {
-    const uint8_t ch = cp1252_of(static_cast<wchar_t>(utf16_unit));
+    const uint8_t ch = ui_byte_of(static_cast<wchar_t>(utf16_unit));
     if (ch == 0) return;
     Event event;
     event.type = EventType::character;
