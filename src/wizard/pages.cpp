@@ -237,9 +237,9 @@ void lay_out_quickstart(PageLayout& page) {
                        {page.message(MSG_QUICKSTART_OLD), page.message(MSG_QUICKSTART_DELETE)});
 }
 
-// The folder as the fonts show it and its "|" cursor. A folder of 199
-// characters would make 200: the box then shows its last 198 characters, the
-// end being where typing happens.
+// The folder as the fonts show it (one byte for each of its characters) and
+// its "|" cursor. A folder shown in 199 characters would make 200: the box
+// then shows its last 198 characters, the end being where typing happens.
 void folder_box_caption(const char* folder, char (&caption)[WIDGET_TEXT_SIZE]) {
     shown_path(folder, platform::PATHS_ARE_UTF8, caption, sizeof caption - 1);
     const size_t shown = std::strlen(caption);

@@ -96,6 +96,9 @@ for row in "${rows[@]}"; do
     if [ "$rc" -ne 0 ]; then problem="exit code $rc: $(tr -d '\r' <"$root/updater.log" | head -c 300)"
     elif [ "$wrong" -ne 0 ]; then problem="$wrong of ${#INSTALL_FILES[@]} files not replaced"
     elif [ "$version" != "$NEW_VERSION" ]; then problem="Version is '$version'"
+    # Written back to the view it was read from, not into a new key of the program's own.
+    elif [ "$view" = 32 ] && [ -n "$(timeout 60 wine "$key_tool" version 64 | tr -d '\r')" ]; then
+      problem="Version was also written into the 64-bit view"
     fi
   fi
   if [ -n "$problem" ]; then
