@@ -35,6 +35,12 @@ enum class RunPhase : uint8_t {
     done,               // the version is stored
 };
 
+// A target another program holds open (an indexer, a virus scan) is waited
+// for this long, tried again every BUSY_RETRY_MS on the steps meanwhile (the
+// page goes on being drawn), before the run stops at it.
+constexpr uint64_t BUSY_TARGET_WAIT_MS = 2000;
+constexpr uint64_t BUSY_RETRY_MS = 50;
+
 class INSTALL_RUN {
 public:
     explicit INSTALL_RUN(const INSTALL_TABLE& table);
@@ -74,6 +80,16 @@ private:
     StepOutcome copy_entry(int index);
     StepOutcome move_readme(int index, const char* readme_file);
     StepOutcome record_version();
+    // finish(), but with may_wait a copy whose target is held open stays
+    // waiting, with those after it, until BUSY_TARGET_WAIT_MS have passed.
+    enum class Commit : uint8_t { done, busy, failed };
+    Commit commit_waiting(bool may_wait);
+    // A target is held open: whether to go on waiting for it (a hold met
+    // after other copies were committed is a new one).
+    bool keep_waiting(bool new_hold);
+    // The run stops at entry index: says on standard error which program
+    // holds its target, when the system can tell.
+    void name_holders(int index) const;
 
     const INSTALL_TABLE& table;
     int next = 0;
@@ -87,4 +103,10 @@ private:
     platform::PendingFile* waiting[WAITING_COPIES_MAX] = {};
     int waiting_entry[WAITING_COPIES_MAX] = {};
     int waiting_count = 0;
+    // The first waiting copy's target is held open: since when, and the
+    // last try. A step that could not go on while it waits is done again.
+    bool waiting_on_busy = false;
+    bool step_deferred = false;
+    uint64_t busy_since_ms = 0;
+    uint64_t busy_tried_ms = 0;
 };

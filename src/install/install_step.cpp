@@ -42,6 +42,20 @@ STEP_REPORT INSTALL_RUN::step(const char* install_folder, const char* readme_fil
     STEP_REPORT report;
     report.total = table.count;
     const int n = next;
+    // A target another program held open is tried again before anything
+    // else; until it is free (or the wait is over) the step does no more.
+    if (waiting_on_busy) {
+        report.done = n > 0 ? n - 1 : 0;
+        if (platform::monotonic_ms() - busy_tried_ms < BUSY_RETRY_MS) return report;
+        const Commit commit = commit_waiting(true);
+        if (commit == Commit::busy) return report;
+        if (commit == Commit::failed) {
+            report.outcome = StepOutcome::write_problem;
+            planned = false;
+            return report;
+        }
+    }
+    step_deferred = false;
     switch (phase()) {
     case RunPhase::start:
         report.outcome = start(install_folder, readme_file);
@@ -65,6 +79,10 @@ STEP_REPORT INSTALL_RUN::step(const char* install_folder, const char* readme_fil
         // in another folder, so the run is planned again.
         finish();
         planned = false;
+        return report;
+    }
+    if (step_deferred) {
+        report.done = n > 0 ? n - 1 : 0;
         return report;
     }
     report.done = n;
@@ -129,10 +147,12 @@ StepOutcome INSTALL_RUN::replace_entry(int index, const char* readme_file) {
     }
     // A "pics.cfg" that cannot be written is passed over; the copies
     // waiting are committed first, so they stay in table order.
+    // (A group whose target is held open is finished on the next steps.)
     if (outcome == StepOutcome::write_problem && is_pics_cfg_entry(table, index))
-        outcome = finish() ? StepOutcome::progressed : StepOutcome::write_problem;
+        outcome = commit_waiting(true) != Commit::failed ? StepOutcome::progressed : StepOutcome::write_problem;
     // A group is committed with its last entry.
-    if (outcome == StepOutcome::progressed && plan.ends_group(index) && !finish())
+    if (outcome == StepOutcome::progressed && plan.ends_group(index) && !waiting_on_busy &&
+        commit_waiting(true) == Commit::failed)
         outcome = StepOutcome::write_problem;
     return outcome;
 }
@@ -165,7 +185,10 @@ StepOutcome INSTALL_RUN::copy_entry(int index) {
 
 StepOutcome INSTALL_RUN::move_readme(int index, const char* readme_file) {
     // Moved, not copied: the copies waiting go first, in table order.
-    if (!finish()) return StepOutcome::write_problem;
+    const Commit commit = commit_waiting(true);
+    if (commit == Commit::failed) return StepOutcome::write_problem;
+    step_deferred = commit == Commit::busy;
+    if (step_deferred) return StepOutcome::progressed;
     const PlannedEntry& entry = plan.entries[index];
     platform::make_writable(entry.target);
     platform::remove_file(entry.target);
@@ -191,7 +214,10 @@ StepOutcome INSTALL_RUN::record_version() {
     // The version is recorded only once the last copy is durable, and the
     // run is complete only once the version is: a version that could not be
     // stored is a failed run, not a success.
-    if (!finish()) return StepOutcome::write_problem;
+    const Commit commit = commit_waiting(true);
+    step_deferred = commit == Commit::busy;
+    if (step_deferred) return StepOutcome::progressed;
+    if (commit == Commit::failed) return StepOutcome::write_problem;
     if (!registry_write(PRODUCT_KEY_NAME, "Version", NEW_VERSION_TEXT)) {
         log_failure("record Version");
         return StepOutcome::write_problem;
@@ -201,8 +227,10 @@ StepOutcome INSTALL_RUN::record_version() {
     return StepOutcome::completed;
 }
 
-bool INSTALL_RUN::finish() {
-    if (waiting_count == 0) return true;
+bool INSTALL_RUN::finish() { return commit_waiting(false) == Commit::done; }
+
+INSTALL_RUN::Commit INSTALL_RUN::commit_waiting(bool may_wait) {
+    if (waiting_count == 0) return Commit::done;
     const int count = waiting_count;
     waiting_count = 0;
     const bool flushed = platform::pending_files_flush(waiting, count);
@@ -210,26 +238,39 @@ bool INSTALL_RUN::finish() {
     int failed = -1;
     int committed = 0;
     int64_t bytes = 0;
+    int kept = count;  // copies from here on wait for a held target
     bool received[INSTALL_FILE_COUNT] = {};  // by folder of the plan
     for (int i = 0; i < count; ++i) {
         platform::PendingFile* copy = waiting[i];
-        waiting[i] = nullptr;
         const int index = waiting_entry[i];
         if (!flushed || failed >= 0) {
             // Not durable, or behind one that failed: kept back, in order.
+            waiting[i] = nullptr;
             platform::pending_file_discard(copy);
             if (failed < 0) failed = index;
-        } else if (platform::pending_file_commit(copy, false)) {
+            continue;
+        }
+        const platform::CommitResult result = platform::pending_file_try_commit(copy, false);
+        if (result == platform::CommitResult::busy && may_wait && keep_waiting(i > 0)) {
+            kept = i;
+            break;
+        }
+        waiting[i] = nullptr;
+        if (result == platform::CommitResult::committed) {
             received[plan.entries[index].folder] = true;
             const int64_t size = header.slot(index) > 0 ? header.slot(index) : 0;
             log_event("replaced %s %" PRId64 " bytes", plan.entries[index].target, size);
             bytes += size;
             ++committed;
-        } else {
-            log_failure("replace");
-            // A "pics.cfg" that cannot be written is passed over.
-            if (!is_pics_cfg_entry(table, index)) failed = index;
+            continue;
         }
+        if (result == platform::CommitResult::busy) platform::pending_file_discard(copy);
+        // A "pics.cfg" that cannot be written is passed over.
+        if (!is_pics_cfg_entry(table, index)) {
+            failed = index;
+            if (result == platform::CommitResult::busy) name_holders(index);
+        }
+        log_failure("replace");
     }
     // The moves count only once the folders that received them are on the
     // disk; until then a power cut may undo them, so a folder that cannot
@@ -241,10 +282,49 @@ bool INSTALL_RUN::finish() {
             break;
         }
     }
-    if (failed < 0) log_event("durable %d files %" PRId64 " bytes", committed, bytes);
+    if (failed < 0 && committed > 0) log_event("durable %d files %" PRId64 " bytes", committed, bytes);
     log_sync();
-    if (failed < 0) return true;
+    if (kept < count && failed < 0) {
+        // The held copy and those after it wait for the next try.
+        for (int i = kept; i < count; ++i) {
+            waiting[i - kept] = waiting[i];
+            waiting_entry[i - kept] = waiting_entry[i];
+            if (i >= count - kept) waiting[i] = nullptr;
+        }
+        waiting_count = count - kept;
+        return Commit::busy;
+    }
+    for (int i = kept; i < count; ++i) {
+        platform::pending_file_discard(waiting[i]);
+        waiting[i] = nullptr;
+    }
+    waiting_on_busy = false;
+    if (failed < 0) return Commit::done;
     // That entry and the ones after it are tried again.
     next = failed + 1;
-    return false;
+    return Commit::failed;
+}
+
+bool INSTALL_RUN::keep_waiting(bool new_hold) {
+    const uint64_t now = platform::monotonic_ms();
+    if (!waiting_on_busy || new_hold) busy_since_ms = now;
+    waiting_on_busy = true;
+    busy_tried_ms = now;
+    return now - busy_since_ms < BUSY_TARGET_WAIT_MS;
+}
+
+void INSTALL_RUN::name_holders(int index) const {
+    INSTALL_PATH path;
+    std::snprintf(path, sizeof path, "%s", plan.entries[index].target);
+    for (char& c : path)
+        if (c == '/') c = platform::PATH_SEPARATOR;
+    char holders[512];
+    if (!platform::file_holders(path, holders, sizeof holders))
+        std::snprintf(holders, sizeof holders, "another program");
+    // The failure reported for this target names its holder.
+    platform::record_in_use(plan.entries[index].target);
+    char detail[600];
+    std::snprintf(detail, sizeof detail, "in use by %s", holders);
+    platform::add_failure_detail(detail);
+    std::fprintf(stderr, "updater: %s is in use by %s\n", path, holders);
 }

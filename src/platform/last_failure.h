@@ -36,6 +36,9 @@ void record_failure(const char* path, const char* text);
 // Records for path the system's own "the disk is full" error: what a
 // check before the run finds when there is not room enough.
 void record_no_space(const char* path);
+// Records for path the system's own "the file is in use" error: a target
+// another program holds open.
+void record_in_use(const char* path);
 // Adds what else is known to the failure just recorded (the program that
 // holds the file, when the system can tell).
 void add_failure_detail(const char* text);

@@ -219,6 +219,13 @@ PendingFile* pending_file_create(const char* target_path);
 void* pending_file_stream(PendingFile* file);  // the stdio stream (std::FILE*) to write
 bool pending_file_commit(PendingFile* file, bool durable);
 void pending_file_discard(PendingFile* file);
+// A commit that may be tried again: busy when another program holds the
+// target open (a sharing or lock violation, as an indexer or a virus scan
+// does for a moment). Nothing changed then, and the file stays pending,
+// written and closed (its stream is gone), for another try or a discard.
+// Committed and failed release the object as pending_file_commit does.
+enum class CommitResult : uint8_t { committed, busy, failed };
+CommitResult pending_file_try_commit(PendingFile* file, bool durable);
 // Drops every pending file not yet committed: the process is about to end
 // without its normal shut-down (display or session lost).
 void pending_files_drop_all();
@@ -255,6 +262,17 @@ bool pending_files_flush(PendingFile* const* files, int count);
 // shared by every path on it and the bytes this user may still fill there.
 // False when path does not exist or the system cannot tell.
 bool volume_free_space(const char* path, uint64_t& volume_id, uint64_t& free_bytes);
+
+// The programs that hold the file at path open, as "name (pid N)" joined by
+// ", ", into out (capacity bytes, terminator included): what stops a busy
+// commit. False, with out empty, when the system cannot name any.
+bool file_holders(const char* path, char* out, size_t capacity);
+
+// ---------------------------------------------------------------- time
+
+// Milliseconds since an arbitrary start; never goes back, whatever the
+// wall clock does.
+uint64_t monotonic_ms();
 
 // ---------------------------------------------------------------- registry
 

@@ -12,7 +12,9 @@
 
 #include "frame/frame_state.h"
 #include "install/file_table.h"
+#include "install/install_run.h"
 #include "install/registry.h"
+#include "platform/platform.h"
 #include "support/program.h"
 #include "support/system.h"
 
@@ -105,6 +107,14 @@ protected:
     int16_t page() { return program->updater().page; }
     void go_back_and_resume();
     bool run_to(int16_t wanted) { return program->run_until([&] { return page() == wanted; }, 200); }
+    // As run_to, however many frames the run's waits for a busy target take
+    // (bounded, so a run that never gets there still ends the test).
+    bool run_to_through_waits(int16_t wanted) {
+        const uint64_t end = platform::monotonic_ms() + 60000;
+        while (page() != wanted && platform::monotonic_ms() < end)
+            if (!program->frame()) break;
+        return page() == wanted;
+    }
 
     // Number of targets that hold their new content, checking every other
     // one still holds its old content.
@@ -342,8 +352,9 @@ INSTANTIATE_TEST_SUITE_P(FileSystems, DiskFilled, ::testing::Values("tmpfs", "nt
 // The Windows counterparts of the faults above. A folder that is a file is
 // found by the checks before the first file is touched; a target another
 // program holds open, sharing nothing, can only be found when its copy is
-// moved over it, and stops the run at that file. Either way every file is
-// old or new, no temporary is left, and the way back retries.
+// moved over it, is waited for, and stops the run at that file when the
+// hold outlasts the wait (its holder named on standard error). Either way
+// every file is old or new, no temporary is left, and the way back retries.
 class WindowsWriteFault : public InstallRun, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(WindowsWriteFault, StopsTheRunWhichResumesWithThatFile) {
@@ -358,10 +369,25 @@ TEST_P(WindowsWriteFault, StopsTheRunWhichResumesWithThatFile) {
         write_file(data, "");
     }
     start_on_ready_page();
+    testing::internal::CaptureStderr();
+    const uint64_t started = platform::monotonic_ms();
     program->click_caption("Next >");
-    ASSERT_TRUE(run_to(PAGE_WRITE_ERROR));
+    const bool stopped = run_to_through_waits(PAGE_WRITE_ERROR);
+    const uint64_t waited = platform::monotonic_ms() - started;
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(stopped);
     // Entry 2 is the first in "data".
     EXPECT_EQ(program->updater().file_counter, hold ? 3 : 0);
+    if (hold) {
+        EXPECT_GE(waited, BUSY_TARGET_WAIT_MS);
+        // Wine's Restart Manager names no holder: then "another program".
+        const std::string named = "updater: " + (data / "dan.lng").string() + " is in use by ";
+        EXPECT_EQ(said.rfind(named, 0), 0u) << said;
+        if (testing_support::running_under_wine())
+            EXPECT_EQ(said, named + "another program\n");
+        else
+            EXPECT_NE(said.find(" (pid "), std::string::npos) << said;
+    }
 
     if (hold) {
         holder.reset();
@@ -379,6 +405,34 @@ TEST_P(WindowsWriteFault, StopsTheRunWhichResumesWithThatFile) {
     EXPECT_EQ(program->updater().file_counter, hold ? 4 : 1);
     ASSERT_TRUE(run_to(PAGE_COMPLETED));
     EXPECT_EQ(replaced_targets(), INSTALL_FILE_COUNT);
+}
+
+// A hold shorter than the wait (an indexer or a virus scan opening the
+// file for a moment): the run waits at that file, the page still drawn,
+// and completes once it is free.
+TEST_F(InstallRun, ATargetHeldBrieflyIsWaitedForAndTheRunCompletes) {
+    std::optional<testing_support::HeldOpenFile> holder;
+    holder.emplace(game / "data" / "dan.lng");
+    ASSERT_TRUE(holder->held());
+    start_on_ready_page();
+    program->click_caption("Next >");
+    // Every copy waits for the last step, which moves them in order.
+    ASSERT_TRUE(program->run_until([&] { return program->updater().file_counter == 47; }));
+    for (int frame = 0; frame < 3; ++frame) {
+        program->frame();
+        ASSERT_EQ(page(), PAGE_UPDATING);
+        EXPECT_EQ(program->updater().file_counter, 47);
+    }
+    // The two entries before it are in place (the held one cannot be read).
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(read_file(game / relative(table->entries[i])), new_images[static_cast<size_t>(i)]);
+    holder.reset();
+    ASSERT_TRUE(run_to_through_waits(PAGE_COMPLETED));
+    EXPECT_EQ(replaced_targets(), INSTALL_FILE_COUNT);
+    EXPECT_EQ(registry_version(), NEW_VERSION_TEXT);
+    EXPECT_EQ(std::distance(fs::directory_iterator(game / "data"), fs::directory_iterator()),
+              std::count_if(table->entries, table->entries + table->count,
+                            [](const INSTALL_FILE& e) { return std::string(e.subfolder) == "/data/"; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, WindowsWriteFault, ::testing::Values("held_open", "folder_is_a_file"),

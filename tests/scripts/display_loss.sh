@@ -95,16 +95,24 @@ first="$game${INSTALL_FILES[0]}"
 old_inode=$(stat -c %i "$first")
 page_geometry "$work"
 click_button "$window" "$WORK/shown.ppm" "$BUTTON_X" "$BUTTON_Y" || fail "\"Next >\" was not pressed"
-# Once the first file is replaced the run is under way. The wizard is held
-# while the display goes, so that the loss lands in the middle of the run
-# however fast the machine copies; it meets the loss where it was held,
-# perhaps in the middle of a file.
+# Once the first file is replaced the run is under way. Where copies wait
+# under names (NTFS), it is lost with a dozen of them waiting, more than a
+# few: every one must be removed. The wizard is held while the display goes,
+# so that the loss lands in the middle of the run however fast the machine
+# copies; it meets the loss where it was held, perhaps in the middle of a file.
+under_way() {
+  if [ "${1:-native}" = native ]; then
+    [ "$(stat -c %i "$first" 2>/dev/null)" != "$old_inode" ]
+  else
+    [ "$(find "$game" -name '.*.updating-*' | wc -l)" -ge 12 ]
+  fi
+}
 for i in $(seq 1 6000); do
-  [ "$(stat -c %i "$first" 2>/dev/null)" != "$old_inode" ] && break
+  under_way "${3:-native}" && break
   running || fail "the wizard ended before the update started"
   sleep 0.01
 done
-[ "$(stat -c %i "$first" 2>/dev/null)" != "$old_inode" ] || fail "the update did not start"
+under_way "${3:-native}" || fail "the update did not start"
 kill -STOP "$pid"
 lose_display
 kill -CONT "$pid"

@@ -201,6 +201,11 @@ TEST_F(WizardTest, ClickIsPressAndReleaseStrictlyInside) {
         {"bottom_border", cx, next.y + next.height, cx, next.y + next.height},
         {"release_outside", cx, cy, next.x - 5, cy},
         {"press_outside", next.x - 5, cy, cx, cy},
+        // The backends hold the pointer while the button is down: a release
+        // off the window arrives with its place (a lost capture at -1, -1),
+        // fires nothing and leaves the next click whole.
+        {"release_off_the_window", cx, cy, -50, 700},
+        {"capture_lost", cx, cy, -1, -1},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.name);

@@ -17,4 +17,6 @@ void record_system_error(const char* path) { record_error(path, errno); }
 
 void record_no_space(const char* path) { record_error(path, ENOSPC); }
 
+void record_in_use(const char* path) { record_error(path, EBUSY); }
+
 }  // namespace platform

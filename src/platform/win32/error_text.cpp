@@ -34,4 +34,6 @@ void record_system_error(const char* path) { record_error(path, static_cast<long
 
 void record_no_space(const char* path) { record_error(path, ERROR_DISK_FULL); }
 
+void record_in_use(const char* path) { record_error(path, ERROR_SHARING_VIOLATION); }
+
 }  // namespace platform

@@ -61,6 +61,8 @@ private:
     void push(const Event& event);
     void push_simple(EventType type);
     void push_character(WPARAM utf16_unit);
+    void push_move(int x, int y);
+    static bool inside_client(HWND hwnd, int x, int y);
     void push_paint() { paint_pending = true; }
     // Dispatches waiting messages until one gives an event or none is left.
     void dispatch_until_event();
@@ -81,6 +83,8 @@ private:
     // A paint is owed; handed out once nothing else waits, so that any number
     // of requests in between draw the page once.
     bool paint_pending = false;
+    // The left button went down over the window and the pointer is captured.
+    bool button_held = false;
 };
 
 LRESULT CALLBACK main_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
