@@ -85,7 +85,7 @@ void write_bytes(const fs::path& path, uint64_t size, uint64_t& state) {
     }
 }
 
-std::string relative(const INSTALL_FILE& entry) { return std::string(entry.subfolder).substr(1) + entry.file_name; }
+std::string relative(const InstallFile& entry) { return std::string(entry.subfolder).substr(1) + entry.file_name; }
 
 struct Fixture {
     fs::path root, work, old, game, copies, registry;
@@ -94,7 +94,7 @@ struct Fixture {
 
 // The old targets (other bytes, the new files' sizes) in one installation.
 void reset_targets(const Fixture& f, const fs::path& base) {
-    for (const INSTALL_FILE& entry : INSTALL_FILES)
+    for (const InstallFile& entry : INSTALL_FILES)
         fs::copy_file(f.old / entry.file_name, base / relative(entry), fs::copy_options::overwrite_existing);
     std::ofstream(f.registry / "Software" / "Quillmoor Ltd" / "Stadiora 01-02.reg", std::ios::trunc)
         << "Version=Version 3.69\nLocation=" << f.game.string() << "\n";
@@ -144,7 +144,7 @@ int measure(const std::vector<fs::path>& programs, uint64_t total_mb, int repeti
 
     // Sources per target folder, for one cp each.
     std::vector<std::string> cp_root = {"cp"}, cp_data = {"cp"}, cp_editor = {"cp"};
-    for (const INSTALL_FILE& entry : INSTALL_FILES) {
+    for (const InstallFile& entry : INSTALL_FILES) {
         const std::string folder = entry.subfolder;
         auto& cp = folder == "/" ? cp_root : folder == "/data/" ? cp_data : cp_editor;
         cp.push_back((f.work / entry.file_name).string());

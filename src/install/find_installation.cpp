@@ -8,8 +8,8 @@
 #include "install/run_log.h"
 #include "platform/platform.h"
 
-INSTALLATION_LOOKUP look_up_installation() {
-    INSTALLATION_LOOKUP found;
+InstallationLookup look_up_installation() {
+    InstallationLookup found;
     found.result = LookupResult::no_version;
     if (log_active()) {
         char where[600];

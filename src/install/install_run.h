@@ -20,7 +20,7 @@ enum class StepOutcome : uint8_t {
     write_problem,   // a target cannot be written; the run can resume later
 };
 
-struct STEP_REPORT {
+struct StepReport {
     StepOutcome outcome = StepOutcome::progressed;
     // The part of the run done before this step: done / total (progressed only).
     int done = 0;
@@ -41,12 +41,12 @@ enum class RunPhase : uint8_t {
 constexpr uint64_t BUSY_TARGET_WAIT_MS = 2000;
 constexpr uint64_t BUSY_RETRY_MS = 50;
 
-class INSTALL_RUN {
+class InstallRun {
 public:
-    explicit INSTALL_RUN(const INSTALL_TABLE& table);
-    ~INSTALL_RUN();  // finish()
-    INSTALL_RUN(const INSTALL_RUN&) = delete;
-    INSTALL_RUN& operator=(const INSTALL_RUN&) = delete;
+    explicit InstallRun(const InstallTable& table);
+    ~InstallRun();  // finish()
+    InstallRun(const InstallRun&) = delete;
+    InstallRun& operator=(const InstallRun&) = delete;
 
     // One step into install_folder; readme_file names the chosen language's
     // readme in the working folder (the source of readme entries).
@@ -59,7 +59,7 @@ public:
     // writes while the next files are copied. The folders that received
     // them are flushed before the entries count as done. The last step
     // records the version.
-    STEP_REPORT step(const char* install_folder, const char* readme_file);
+    StepReport step(const char* install_folder, const char* readme_file);
 
     // 0 before the run, 1..count while entry position - 1 is next, and
     // count + 1 once every entry is replaced. A waiting copy that cannot be
@@ -91,14 +91,14 @@ private:
     // holds its target, when the system can tell.
     void name_holders(int index) const;
 
-    const INSTALL_TABLE& table;
+    const InstallTable& table;
     int next = 0;
     bool folder_made = false;
     bool version_recorded = false;
     bool planned = false;  // false again after a failure: the run may resume elsewhere
     RunPlan plan;
     platform::SourceFile* package = nullptr;
-    PACKAGE_HEADER header;
+    PackageHeader header;
     // Copies made but not yet committed, in table order, and their entries.
     platform::PendingFile* waiting[WAITING_COPIES_MAX] = {};
     int waiting_entry[WAITING_COPIES_MAX] = {};

@@ -25,21 +25,21 @@ bool source_present(const char* name) {
 
 }  // namespace
 
-INSTALL_RUN::INSTALL_RUN(const INSTALL_TABLE& install_table) : table(install_table) {}
+InstallRun::InstallRun(const InstallTable& install_table) : table(install_table) {}
 
-INSTALL_RUN::~INSTALL_RUN() {
+InstallRun::~InstallRun() {
     finish();
     platform::source_file_close(package);
 }
 
-RunPhase INSTALL_RUN::phase() const {
+RunPhase InstallRun::phase() const {
     if (next == 0) return RunPhase::start;
     if (next <= table.count) return RunPhase::copying;
     return version_recorded ? RunPhase::done : RunPhase::recording_version;
 }
 
-STEP_REPORT INSTALL_RUN::step(const char* install_folder, const char* readme_file) {
-    STEP_REPORT report;
+StepReport InstallRun::step(const char* install_folder, const char* readme_file) {
+    StepReport report;
     report.total = table.count;
     const int n = next;
     // A target another program held open is tried again before anything
@@ -90,9 +90,9 @@ STEP_REPORT INSTALL_RUN::step(const char* install_folder, const char* readme_fil
     return report;
 }
 
-StepOutcome INSTALL_RUN::start(const char* install_folder, const char* readme_file) {
+StepOutcome InstallRun::start(const char* install_folder, const char* readme_file) {
     // The "editor" folder is made once per run, before anything else.
-    INSTALL_PATH path;
+    InstallPath path;
     if (!folder_made) {
         folder_made = true;
         if (compose_path(path, "%s/editor", install_folder)) platform::make_folder(path);
@@ -127,7 +127,7 @@ StepOutcome INSTALL_RUN::start(const char* install_folder, const char* readme_fi
     return plan_from(0, install_folder, readme_file);
 }
 
-StepOutcome INSTALL_RUN::plan_from(int first, const char* install_folder, const char* readme_file) {
+StepOutcome InstallRun::plan_from(int first, const char* install_folder, const char* readme_file) {
     if (planned) return StepOutcome::progressed;
     if (!make_run_plan(plan, table, first, install_folder, header, readme_file) ||
         !targets_can_be_written(plan)) {
@@ -138,7 +138,7 @@ StepOutcome INSTALL_RUN::plan_from(int first, const char* install_folder, const 
     return StepOutcome::progressed;
 }
 
-StepOutcome INSTALL_RUN::replace_entry(int index, const char* readme_file) {
+StepOutcome InstallRun::replace_entry(int index, const char* readme_file) {
     StepOutcome outcome = StepOutcome::progressed;
     switch (plan.entries[index].action) {
     case PlanAction::copy: outcome = copy_entry(index); break;
@@ -157,7 +157,7 @@ StepOutcome INSTALL_RUN::replace_entry(int index, const char* readme_file) {
     return outcome;
 }
 
-StepOutcome INSTALL_RUN::copy_entry(int index) {
+StepOutcome InstallRun::copy_entry(int index) {
     // The plan commits a group before it outgrows the table of waiting copies.
     if (waiting_count == WAITING_COPIES_MAX && !finish()) return StepOutcome::write_problem;
     const char* target = plan.entries[index].target;
@@ -183,7 +183,7 @@ StepOutcome INSTALL_RUN::copy_entry(int index) {
     return StepOutcome::progressed;
 }
 
-StepOutcome INSTALL_RUN::move_readme(int index, const char* readme_file) {
+StepOutcome InstallRun::move_readme(int index, const char* readme_file) {
     // Moved, not copied: the copies waiting go first, in table order.
     const Commit commit = commit_waiting(true);
     if (commit == Commit::failed) return StepOutcome::write_problem;
@@ -210,7 +210,7 @@ StepOutcome INSTALL_RUN::move_readme(int index, const char* readme_file) {
     return StepOutcome::progressed;
 }
 
-StepOutcome INSTALL_RUN::record_version() {
+StepOutcome InstallRun::record_version() {
     // The version is recorded only once the last copy is durable, and the
     // run is complete only once the version is: a version that could not be
     // stored is a failed run, not a success.
@@ -227,9 +227,9 @@ StepOutcome INSTALL_RUN::record_version() {
     return StepOutcome::completed;
 }
 
-bool INSTALL_RUN::finish() { return commit_waiting(false) == Commit::done; }
+bool InstallRun::finish() { return commit_waiting(false) == Commit::done; }
 
-INSTALL_RUN::Commit INSTALL_RUN::commit_waiting(bool may_wait) {
+InstallRun::Commit InstallRun::commit_waiting(bool may_wait) {
     if (waiting_count == 0) return Commit::done;
     const int count = waiting_count;
     waiting_count = 0;
@@ -305,7 +305,7 @@ INSTALL_RUN::Commit INSTALL_RUN::commit_waiting(bool may_wait) {
     return Commit::failed;
 }
 
-bool INSTALL_RUN::keep_waiting(bool new_hold) {
+bool InstallRun::keep_waiting(bool new_hold) {
     const uint64_t now = platform::monotonic_ms();
     if (!waiting_on_busy || new_hold) busy_since_ms = now;
     waiting_on_busy = true;
@@ -313,8 +313,8 @@ bool INSTALL_RUN::keep_waiting(bool new_hold) {
     return now - busy_since_ms < BUSY_TARGET_WAIT_MS;
 }
 
-void INSTALL_RUN::name_holders(int index) const {
-    INSTALL_PATH path;
+void InstallRun::name_holders(int index) const {
+    InstallPath path;
     std::snprintf(path, sizeof path, "%s", plan.entries[index].target);
     for (char& c : path)
         if (c == '/') c = platform::PATH_SEPARATOR;

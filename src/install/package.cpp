@@ -19,11 +19,11 @@ namespace {
 constexpr const char* PACKAGE_NAME = "update.dat";
 constexpr size_t COPY_BUFFER_SIZE = 65536;
 
-bool usable(const INSTALL_TABLE& table) {
+bool usable(const InstallTable& table) {
     return table.entries != nullptr && table.count >= 1 && table.count <= INSTALL_FILE_COUNT;
 }
 
-size_t header_size(const INSTALL_TABLE& table) { return static_cast<size_t>(table.count) * 4; }
+size_t header_size(const InstallTable& table) { return static_cast<size_t>(table.count) * 4; }
 
 int32_t slot(const unsigned char* header, int index) {
     const unsigned char* p = header + static_cast<size_t>(index) * 4;
@@ -54,7 +54,7 @@ int64_t measure(const char* name) {
 
 bool pack_update_package() { return pack_update_package(shipped_install_table()); }
 
-bool pack_update_package(const INSTALL_TABLE& table) {
+bool pack_update_package(const InstallTable& table) {
     if (!usable(table)) return false;
 
     // Sizing pass: every file must be there and fit a slot before the
@@ -123,7 +123,7 @@ bool extract_file(int index, const char* target_path, bool& source_problem) {
     return extract_file(shipped_install_table(), index, target_path, source_problem);
 }
 
-std::FILE* open_package_image(const INSTALL_TABLE& table, int index, int64_t& image_size) {
+std::FILE* open_package_image(const InstallTable& table, int index, int64_t& image_size) {
     // An index the table does not have names no image in the package.
     if (!usable(table) || index < 0 || index >= table.count) return nullptr;
     auto* package = static_cast<std::FILE*>(platform::open_plain_file(PACKAGE_NAME));
@@ -169,7 +169,7 @@ bool copy_package_image(std::FILE* package, int64_t image_size, std::FILE* targe
     return !failed;
 }
 
-bool extract_file(const INSTALL_TABLE& table, int index, const char* target_path,
+bool extract_file(const InstallTable& table, int index, const char* target_path,
                   bool& source_problem) {
     int64_t image_size = 0;
     std::FILE* package = open_package_image(table, index, image_size);
@@ -195,7 +195,7 @@ bool extract_file(const INSTALL_TABLE& table, int index, const char* target_path
     return copied && closed;
 }
 
-bool package_is_complete(const INSTALL_TABLE& table) {
+bool package_is_complete(const InstallTable& table) {
     if (!usable(table)) return false;
     auto* package = static_cast<std::FILE*>(platform::open_plain_file(PACKAGE_NAME));
     if (package == nullptr) return false;

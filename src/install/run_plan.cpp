@@ -9,7 +9,7 @@ namespace {
 uint64_t in_blocks(uint64_t bytes) { return (bytes + 4095) / 4096 * 4096; }
 
 // The folder of a target with no separator at its end.
-bool folder_of_target(INSTALL_PATH& folder, const char* install_folder, const INSTALL_FILE& entry) {
+bool folder_of_target(InstallPath& folder, const char* install_folder, const InstallFile& entry) {
     if (!compose_path(folder, "%s%s", install_folder, entry.subfolder)) return false;
     const size_t length = std::strlen(folder);
     if (length > 1 && (folder[length - 1] == '/' || folder[length - 1] == platform::PATH_SEPARATOR))
@@ -19,7 +19,7 @@ bool folder_of_target(INSTALL_PATH& folder, const char* install_folder, const IN
 
 // The folder's index in the plan, added (and tried) when new; -1 when it is
 // no folder or takes no new file.
-int plan_folder(RunPlan& plan, const INSTALL_PATH& folder, const char* target) {
+int plan_folder(RunPlan& plan, const InstallPath& folder, const char* target) {
     for (int i = 0; i < plan.folder_count; ++i)
         if (std::strcmp(plan.folders[i].path, folder) == 0) return i;
     platform::PathInfo info;
@@ -55,7 +55,7 @@ bool plan_volumes(RunPlan& plan) {
 // The copies wait in groups until WAITING_COPIES_MAX copies or
 // WAITING_BYTES_MAX bytes wait; a move commits the group before it and
 // forms a group of its own.
-void plan_groups(RunPlan& plan, const PACKAGE_HEADER& header) {
+void plan_groups(RunPlan& plan, const PackageHeader& header) {
     int group = 0;
     int waiting_count = 0;
     int64_t waiting_bytes = 0;
@@ -82,24 +82,24 @@ void plan_groups(RunPlan& plan, const PACKAGE_HEADER& header) {
 
 }  // namespace
 
-bool make_run_plan(RunPlan& plan, const INSTALL_TABLE& table, int first, const char* install_folder,
-                   const PACKAGE_HEADER& header, const char* readme_file) {
+bool make_run_plan(RunPlan& plan, const InstallTable& table, int first, const char* install_folder,
+                   const PackageHeader& header, const char* readme_file) {
     plan.first = first > 0 ? first : 0;
     plan.count = table.count;
     plan.folder_count = 0;
     plan.volume_count = 0;
     // The readme opened at the end must fit its buffer too.
-    INSTALL_PATH path;
+    InstallPath path;
     if (!compose_path(path, "%s/readme.txt", install_folder)) {
         platform::record_failure(install_folder, "the folder's name is too long for the paths in it");
         return false;
     }
 
     for (int i = plan.first; i < table.count; ++i) {
-        const INSTALL_FILE& file = table.entries[i];
+        const InstallFile& file = table.entries[i];
         PlannedEntry& entry = plan.entries[i];
         entry = PlannedEntry();
-        INSTALL_PATH folder;
+        InstallPath folder;
         if (!compose_path(entry.target, "%s%s%s", install_folder, file.subfolder, file.file_name) ||
             !folder_of_target(folder, install_folder, file)) {
             platform::record_failure(install_folder, "the folder's name is too long for the paths in it");

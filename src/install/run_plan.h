@@ -31,11 +31,11 @@ struct PlannedEntry {
     platform::PathKind old_kind = platform::PathKind::missing;
     uint64_t old_bytes = 0;  // on the disk (whole blocks) now, freed once it is replaced
     uint64_t new_bytes = 0;  // on the disk (whole blocks) once it is replaced
-    INSTALL_PATH target = {};
+    InstallPath target = {};
 };
 
 struct PlannedFolder {
-    INSTALL_PATH path = {};
+    InstallPath path = {};
     int volume = 0;  // index into RunPlan::volumes
 };
 
@@ -66,5 +66,5 @@ struct RunPlan {
 // can be made there; it also removes what an earlier run left). False, with
 // nothing touched, when a path does not fit its buffer, a target folder is
 // missing or takes no new file, or a path cannot be looked at.
-bool make_run_plan(RunPlan& plan, const INSTALL_TABLE& table, int first, const char* install_folder,
-                   const PACKAGE_HEADER& header, const char* readme_file);
+bool make_run_plan(RunPlan& plan, const InstallTable& table, int first, const char* install_folder,
+                   const PackageHeader& header, const char* readme_file);

@@ -19,9 +19,9 @@ namespace {
 // The bytes of each entry's image, from the package's header, for the
 // progress line; false when the header cannot be read (the line then
 // counts files only).
-bool image_sizes(const INSTALL_TABLE& table, int64_t (&sizes)[INSTALL_FILE_COUNT]) {
+bool image_sizes(const InstallTable& table, int64_t (&sizes)[INSTALL_FILE_COUNT]) {
     platform::SourceFile* package = platform::source_file_open("update.dat");
-    PACKAGE_HEADER header;
+    PackageHeader header;
     const bool read = package != nullptr &&
         platform::source_file_read(package, 0, header.bytes, static_cast<size_t>(table.count) * 4);
     platform::source_file_close(package);
@@ -31,21 +31,21 @@ bool image_sizes(const INSTALL_TABLE& table, int64_t (&sizes)[INSTALL_FILE_COUNT
     return true;
 }
 
-int update(const INSTALL_TABLE& table, const char* readme_file, SilentOutput& output) {
+int update(const InstallTable& table, const char* readme_file, SilentOutput& output) {
     platform::clear_failure();
-    const INSTALLATION_LOOKUP found = look_up_installation();
+    const InstallationLookup found = look_up_installation();
     if (found.result != LookupResult::found) {
         output.failure("no installation found");
         return SILENT_NOT_INSTALLED;
     }
 
-    INSTALL_RUN run(table);
+    InstallRun run(table);
     int64_t sizes[INSTALL_FILE_COUNT] = {};
     bool sizes_known = false;
     int64_t total_bytes = 0;
     for (;;) {
         platform::clear_failure();
-        const STEP_REPORT report = run.step(found.folder, readme_file);
+        const StepReport report = run.step(found.folder, readme_file);
         switch (report.outcome) {
         case StepOutcome::progressed:
             if (!sizes_known && image_sizes(table, sizes)) {

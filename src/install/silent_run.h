@@ -21,7 +21,7 @@ struct SilentRequest {
     int argc = 0;                    // the whole command line, for the log
     const char* const* argv = nullptr;
     const char* readme_file = nullptr;  // the source of readme entries
-    const INSTALL_TABLE* table = nullptr;  // null: the shipped table
+    const InstallTable* table = nullptr;  // null: the shipped table
 };
 
 // The whole run: refuses an unknown option before anything is touched,

@@ -283,10 +283,10 @@ uint64_t monotonic_ms();
 // user (the program writes back what it read). Writing creates the key when
 // needed and returns only once the value is on the disk (the file registry
 // replaces its file in one step).
-bool registry_read(const char* key_path, const char* value_name, char* buffer, size_t capacity);
-bool registry_write(const char* key_path, const char* value_name, const char* text);
+bool read_machine_value(const char* key_path, const char* value_name, char* buffer, size_t capacity);
+bool write_machine_value(const char* key_path, const char* value_name, const char* text);
 // Where the key is found, for a person reading a log: the file on Linux,
 // the key and the registry view it is in on Windows.
-void registry_key_location(const char* key_path, char* out, size_t capacity);
+void machine_key_location(const char* key_path, char* out, size_t capacity);
 
 }  // namespace platform

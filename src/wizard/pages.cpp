@@ -69,7 +69,7 @@ public:
     const PanelGeometry panel;
 
     // A text in the chosen language.
-    const char* message(MESSAGE_TABLE& table) const { return table[updater.language]; }
+    const char* message(MessageTable& table) const { return table[updater.language]; }
 
     WIDGET* place(int16_t slot, int x, int y, int width, int height, const char* caption,
                   int32_t action, int32_t target = 0, uint16_t colour = 0) {
@@ -94,12 +94,12 @@ public:
                      panel.inner_height - 40, "", ACT_FRAME));
     }
 
-    void left_button(int16_t slot, MESSAGE_TABLE& caption, int32_t action, int32_t target = 0) {
+    void left_button(int16_t slot, MessageTable& caption, int32_t action, int32_t target = 0) {
         place(slot, panel.left_button_x, panel.button_top, BUTTON_WIDTH, BUTTON_HEIGHT,
               message(caption), action, target);
     }
 
-    void right_button(int16_t slot, MESSAGE_TABLE& caption, int32_t action, int32_t target = 0) {
+    void right_button(int16_t slot, MessageTable& caption, int32_t action, int32_t target = 0) {
         place(slot, panel.right_button_x, panel.button_top, BUTTON_WIDTH, BUTTON_HEIGHT,
               message(caption), action, target);
     }

@@ -44,7 +44,7 @@ std::string content(int index, size_t length, char salt) {
 
 // The package the program reads: one 32-bit size per table entry, then the
 // images of the entries that are not readme entries.
-std::string package_of(const INSTALL_TABLE& table, const std::vector<std::string>& images) {
+std::string package_of(const InstallTable& table, const std::vector<std::string>& images) {
     std::string package;
     for (int i = 0; i < table.count; ++i) {
         const uint32_t size = is_readme_entry(table.entries[i]) ? 0 : static_cast<uint32_t>(images[i].size());
@@ -55,13 +55,13 @@ std::string package_of(const INSTALL_TABLE& table, const std::vector<std::string
     return package;
 }
 
-std::string relative(const INSTALL_FILE& entry) { return std::string(entry.subfolder).substr(1) + entry.file_name; }
+std::string relative(const InstallFile& entry) { return std::string(entry.subfolder).substr(1) + entry.file_name; }
 
 class InstallRun : public ::testing::Test {
 protected:
     void SetUp() override { prepare(shipped_install_table()); }
 
-    void prepare(const INSTALL_TABLE& new_table) {
+    void prepare(const InstallTable& new_table) {
         table = &new_table;
         work = root / "work";
         game = root / "game";
@@ -169,8 +169,8 @@ protected:
     TempFolder root_folder;
     fs::path root = root_folder.path();
     fs::path work, game;
-    const INSTALL_TABLE* table = nullptr;
-    const INSTALL_TABLE* pending_table = nullptr;
+    const InstallTable* table = nullptr;
+    const InstallTable* pending_table = nullptr;
     std::vector<std::string> old_images, new_images;
     std::vector<fs::path> mounts;
     std::optional<testing_support::ScopedRegistry> registry;
@@ -398,7 +398,7 @@ TEST_P(WindowsWriteFault, StopsTheRunWhichResumesWithThatFile) {
     EXPECT_EQ(replaced_targets(), hold ? 2 : 0);
     // Nothing of the failed attempt is left beside the target.
     const auto in_data = std::count_if(table->entries, table->entries + table->count,
-                                       [](const INSTALL_FILE& e) { return std::string(e.subfolder) == "/data/"; });
+                                       [](const InstallFile& e) { return std::string(e.subfolder) == "/data/"; });
     EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), in_data);
     go_back_and_resume();
     program->frame();  // one step: the checks and the entry that failed
@@ -432,7 +432,7 @@ TEST_F(InstallRun, ATargetHeldBrieflyIsWaitedForAndTheRunCompletes) {
     EXPECT_EQ(registry_version(), NEW_VERSION_TEXT);
     EXPECT_EQ(std::distance(fs::directory_iterator(game / "data"), fs::directory_iterator()),
               std::count_if(table->entries, table->entries + table->count,
-                            [](const INSTALL_FILE& e) { return std::string(e.subfolder) == "/data/"; }));
+                            [](const InstallFile& e) { return std::string(e.subfolder) == "/data/"; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, WindowsWriteFault, ::testing::Values("held_open", "folder_is_a_file"),
@@ -532,9 +532,9 @@ TEST_F(InstallRun, YesOnTheQuickStartPageDeletesEveryQstFileWhateverItsCase) {
 
 // A table with a readme entry and a "pics.cfg" entry, which the shipped
 // table does not have.
-const INSTALL_FILE SPECIAL_ENTRIES[] = {
+const InstallFile SPECIAL_ENTRIES[] = {
     {"st0102.exe", "/"}, {"README.TXT", "/"}, {"pics.cfg", "/data/"}, {"club.dat", "/data/"}};
-const INSTALL_TABLE SPECIAL_TABLE{SPECIAL_ENTRIES, 4};
+const InstallTable SPECIAL_TABLE{SPECIAL_ENTRIES, 4};
 
 class SpecialEntries : public InstallRun {
 protected:

@@ -15,16 +15,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void set_slot(PACKAGE_HEADER& header, int index, uint32_t size) {
+void set_slot(PackageHeader& header, int index, uint32_t size) {
     for (int b = 0; b < 4; ++b) header.bytes[index * 4 + b] = static_cast<unsigned char>(size >> (8 * b));
 }
 
 // Sizes, not files: the plan reads only the header's slots for new bytes.
-const INSTALL_FILE ENTRIES[] = {
+const InstallFile ENTRIES[] = {
     {"a.dat", "/"},         {"b.dat", "/data/"}, {"c.dat", "/data/"},   {"README.TXT", "/"},
     {"pics.cfg", "/data/"}, {"d.dat", "/"},      {"e.dat", "/editor/"},
 };
-const INSTALL_TABLE TABLE{ENTRIES, 7};
+const InstallTable TABLE{ENTRIES, 7};
 constexpr uint32_t MB = 1u << 20;
 
 class RunPlanTest : public ::testing::Test {
@@ -45,7 +45,7 @@ protected:
     testing_support::TempFolder root;
     fs::path game = root / "game";
     fs::path readme = root / "readme_eng.txt";
-    PACKAGE_HEADER header;
+    PackageHeader header;
     RunPlan plan;
 };
 

@@ -53,7 +53,7 @@ protected:
     // (and then the buffer must be untouched).
     static std::string read(const char* name) {
         std::string buffer(200, '#');
-        if (!platform::registry_read(KEY, name, buffer.data(), buffer.size())) {
+        if (!platform::read_machine_value(KEY, name, buffer.data(), buffer.size())) {
             EXPECT_EQ(buffer, std::string(200, '#')) << "changed by a failed read";
             return "<none>";
         }
@@ -65,7 +65,7 @@ protected:
 // whatever the system's code page.
 TEST_F(SystemRegistry, TextIsStoredAsRegSzWithItsTerminator) {
     const char* const held = "Version 3.9.68 (\xC3\x89t\xC3\xA9 \xD0\x98 \xE3\x82\xB2 \xF0\x9D\x84\x9E)";
-    ASSERT_TRUE(platform::registry_write(KEY, "Version", held));
+    ASSERT_TRUE(platform::write_machine_value(KEY, "Version", held));
     DWORD type = 0;
     const std::vector<BYTE> data = load(WIDE_KEY, L"Version", type);
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
@@ -74,7 +74,7 @@ TEST_F(SystemRegistry, TextIsStoredAsRegSzWithItsTerminator) {
     EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(data.data())), expected);
     EXPECT_EQ(read("Version"), held);
     // Bytes that are not UTF-8 name nothing the registry could hold.
-    EXPECT_FALSE(platform::registry_write(KEY, "Version", "Version \xE9"));
+    EXPECT_FALSE(platform::write_machine_value(KEY, "Version", "Version \xE9"));
 }
 
 std::string repeated(const std::string& text, int times) {
@@ -134,7 +134,7 @@ TEST_F(SystemRegistry, AKeyOnlyInThe32BitViewIsUsedThere) {
     const std::wstring location = std::wstring(L"C:\\Games\\Stadiora") + L'\0';
     store(WOW64_KEY, L"Location", REG_SZ, location.data(), static_cast<DWORD>(location.size() * sizeof(wchar_t)));
     EXPECT_EQ(read("Location"), "C:\\Games\\Stadiora");
-    ASSERT_TRUE(platform::registry_write(KEY, "Version", "2"));
+    ASSERT_TRUE(platform::write_machine_value(KEY, "Version", "2"));
     DWORD type = 0;
     EXPECT_FALSE(load(WOW64_KEY, L"Version", type).empty());
     EXPECT_FALSE(key_exists(WIDE_KEY));
@@ -147,10 +147,10 @@ TEST_F(SystemRegistry, AKeyOnlyInThe32BitViewIsUsedThere) {
 }
 
 TEST_F(SystemRegistry, ANewKeyGoesIntoTheProgramsOwnView) {
-    ASSERT_TRUE(platform::registry_write(KEY, "Version", "1"));
+    ASSERT_TRUE(platform::write_machine_value(KEY, "Version", "1"));
     EXPECT_TRUE(key_exists(WIDE_KEY));
     EXPECT_FALSE(key_exists(WOW64_KEY));
-    EXPECT_FALSE(platform::registry_write("", "Version", "1"));  // never the root itself
+    EXPECT_FALSE(platform::write_machine_value("", "Version", "1"));  // never the root itself
 }
 
 }  // namespace

@@ -265,7 +265,7 @@ bool store_lines(const std::string& file, const std::vector<Line>& lines) {
 
 }  // namespace
 
-bool registry_read(const char* key_path, const char* value_name, char* buffer, size_t capacity) {
+bool read_machine_value(const char* key_path, const char* value_name, char* buffer, size_t capacity) {
     std::string root;
     std::vector<std::string> parts;
     std::string file;
@@ -295,7 +295,7 @@ bool registry_read(const char* key_path, const char* value_name, char* buffer, s
     return false;
 }
 
-bool registry_write(const char* key_path, const char* value_name, const char* text) {
+bool write_machine_value(const char* key_path, const char* value_name, const char* text) {
     std::string root;
     std::vector<std::string> parts;
     std::string file;
@@ -337,7 +337,7 @@ bool registry_write(const char* key_path, const char* value_name, const char* te
     return store_lines(file, lines);
 }
 
-void registry_key_location(const char* key_path, char* out, size_t capacity) {
+void machine_key_location(const char* key_path, char* out, size_t capacity) {
     if (capacity == 0) return;
     std::string root;
     std::vector<std::string> parts;

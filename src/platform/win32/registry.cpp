@@ -52,7 +52,7 @@ bool query_text(HKEY key, const std::wstring& name, std::wstring& text, LONG& st
 
 }  // namespace
 
-bool registry_read(const char* key_path, const char* value_name, char* buffer, size_t capacity) {
+bool read_machine_value(const char* key_path, const char* value_name, char* buffer, size_t capacity) {
     std::wstring key;
     std::wstring name;
     if (buffer == nullptr || capacity == 0 || !win32::path_to_wide(key_path, key) || key.empty() ||
@@ -86,7 +86,7 @@ bool registry_read(const char* key_path, const char* value_name, char* buffer, s
     return true;
 }
 
-bool registry_write(const char* key_path, const char* value_name, const char* text) {
+bool write_machine_value(const char* key_path, const char* value_name, const char* text) {
     std::wstring key;
     std::wstring name;
     std::wstring value;
@@ -117,7 +117,7 @@ bool registry_write(const char* key_path, const char* value_name, const char* te
     return status == ERROR_SUCCESS;
 }
 
-void registry_key_location(const char* key_path, char* out, size_t capacity) {
+void machine_key_location(const char* key_path, char* out, size_t capacity) {
     if (capacity == 0) return;
     std::wstring key;
     const std::string name = full_key_name(key_path);
