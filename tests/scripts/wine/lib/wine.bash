@@ -30,8 +30,19 @@ start_wine() {
   WINE_STARTED=1
   wineserver -p
   # The first program in a new prefix makes it (about 20 s).
+  local fresh=
+  [ -f "$WINEPREFIX/system.reg" ] || fresh=1
   timeout 120 wine reg query 'HKCU\Software\Wine' >"$WORK/wineboot.log" 2>&1 ||
     fail "the Wine prefix did not start"
+  if [ -n "$fresh" ]; then
+    # The desktop started by a prefix's first boot offers no shell windows
+    # (the desktop's shell is not found); one started later does.
+    timeout 20 wineserver -k 2>/dev/null
+    timeout 20 wineserver -w 2>/dev/null
+    wineserver -p
+    timeout 120 wine reg query 'HKCU\Software\Wine' >>"$WORK/wineboot.log" 2>&1 ||
+      fail "the Wine prefix did not start again"
+  fi
   # Without a window manager Wine draws the frames itself; closing a window
   # it leaves to a manager takes about 2 s.
   wine_reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f
