@@ -2,7 +2,7 @@
 // failure report.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <cstdio>
 
 #include "install/silent_output.h"
 
@@ -23,13 +23,13 @@ TEST(SilentOutput, ProgressCountsFilesAndWholeTenthsOfMegabytes) {
 
 TEST(SilentOutput, FailureNamesWhatThePathAndTheSystemsText) {
     platform::Failure failure;
-    std::strcpy(failure.path, "/game/data/x.dat");
+    std::snprintf(failure.path, sizeof failure.path, "%s", "/game/data/x.dat");
     failure.code = 13;
-    std::strcpy(failure.text, "Permission denied");
+    std::snprintf(failure.text, sizeof failure.text, "%s", "Permission denied");
     char line[1400];
     format_failure(line, sizeof line, "a target cannot be written", failure);
     EXPECT_STREQ(line, "updater: a target cannot be written: /game/data/x.dat: Permission denied");
-    std::strcpy(failure.detail, "held by game.exe (1234)");
+    std::snprintf(failure.detail, sizeof failure.detail, "%s", "held by game.exe (1234)");
     format_failure(line, sizeof line, "a target cannot be written", failure);
     EXPECT_STREQ(line, "updater: a target cannot be written: /game/data/x.dat: Permission denied "
                        "(held by game.exe (1234))");
