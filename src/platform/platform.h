@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 namespace platform {
 
@@ -67,8 +68,9 @@ struct Size {
     int height = 0;
 };
 
-// Opaque cursor handle; null means none.
-using Cursor = void*;
+// A backend's own cursor, seen by the logic only as a handle; null means none.
+struct CursorObject;
+using Cursor = CursorObject*;
 enum class SystemCursor : uint8_t { arrow, wait };
 
 // ---------------------------------------------------------------- backend
@@ -155,18 +157,18 @@ bool make_writable(const char* path);
 bool remove_file(const char* path);
 // Opens a plain file for reading, as fopen(path, "rb") does, but never
 // waits (a FIFO or a device could block for ever) and refuses anything that
-// is not a plain file. The stdio stream (std::FILE*), or null.
-void* open_plain_file(const char* path);
-// Appends every byte of the plain file source_path to the stdio stream
-// (std::FILE*, open for writing) behind what was written to it so far,
+// is not a plain file. The stream, or null.
+std::FILE* open_plain_file(const char* path);
+// Appends every byte of the plain file source_path to the stream (open for
+// writing) behind what was written to it so far,
 // holding at most a fixed amount of it in memory whatever its size. The
 // number of bytes appended, or -1 when the source cannot be opened or is no
 // plain file, or a read or write fails (the stream may then hold part of it).
-int64_t append_file(void* stdio_file, const char* source_path);
+int64_t append_file(std::FILE* stream, const char* source_path);
 // Moves from onto to; fails when to already exists.
 bool move_no_replace(const char* from, const char* to);
-// Flushes a written file's data to the disk (file descriptor of a stdio stream).
-bool flush_to_disk(void* stdio_file);
+// Flushes a written stream's data to the disk.
+bool flush_to_disk(std::FILE* stream);
 // Calls found(name, context) for each plain file in folder whose name ends in
 // "." + extension, the extension compared without regard to ASCII case.
 // False when the folder cannot be read.
@@ -181,7 +183,7 @@ bool find_files_with_extension(const char* folder, const char* extension,
 // the target empty); discard drops it. Both release the object.
 struct PendingFile;
 PendingFile* pending_file_create(const char* target_path);
-void* pending_file_stream(PendingFile* file);  // the stdio stream (std::FILE*) to write
+std::FILE* pending_file_stream(PendingFile* file);  // the stream to write
 bool pending_file_commit(PendingFile* file, bool durable);
 void pending_file_discard(PendingFile* file);
 // Drops every pending file not yet committed: the process is about to end

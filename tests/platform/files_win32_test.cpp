@@ -28,7 +28,7 @@ size_t entries_in(const fs::path& folder) {
 platform::PendingFile* create_with(const fs::path& target, const std::string& text) {
     platform::PendingFile* file = platform::pending_file_create(target.string().c_str());
     if (file == nullptr) return nullptr;
-    std::fwrite(text.data(), 1, text.size(), static_cast<std::FILE*>(platform::pending_file_stream(file)));
+    std::fwrite(text.data(), 1, text.size(), platform::pending_file_stream(file));
     return file;
 }
 

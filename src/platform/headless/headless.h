@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/event_queue.h"
 #include "platform/platform.h"
 
 namespace platform::headless {
@@ -49,7 +50,9 @@ public:
     void open_document(const char* path) override { opened_documents.emplace_back(path); }
 
     // ------------------------------------------------ test side
-    void push(const Event& event) { queue.push_back(event); }
+    // Events go through the queue the real backends use: paint requests
+    // merge and come out once nothing else waits.
+    void push(const Event& event) { queue.push(event); }
     void push_key(int virtual_key);
     void push_char(uint8_t ch);
     // A key that makes a character: key-down followed by its character.
@@ -111,7 +114,7 @@ private:
     void run_script();
     std::deque<ScriptStep> script;
     int script_wait = 0;
-    std::deque<Event> queue;
+    EventQueue queue;
 };
 
 // The headless backend, made current. Every call gives a fresh object.

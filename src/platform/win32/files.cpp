@@ -78,7 +78,7 @@ bool remove_file(const char* path) {
     return win32::widen(path, wide) && !wide.empty() && DeleteFileW(wide.c_str()) != 0;
 }
 
-void* open_plain_file(const char* path) {
+std::FILE* open_plain_file(const char* path) {
     const HANDLE handle = open_plain_handle(path);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
     const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
@@ -91,8 +91,7 @@ void* open_plain_file(const char* path) {
     return stream;
 }
 
-int64_t append_file(void* stdio_file, const char* source_path) {
-    auto* out = static_cast<std::FILE*>(stdio_file);
+int64_t append_file(std::FILE* out, const char* source_path) {
     if (out == nullptr || std::fflush(out) != 0) return -1;
     const auto target = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(out)));
     if (target == INVALID_HANDLE_VALUE) return -1;
@@ -129,8 +128,7 @@ bool move_no_replace(const char* from, const char* to) {
                        MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-bool flush_to_disk(void* stdio_file) {
-    auto* file = static_cast<std::FILE*>(stdio_file);
+bool flush_to_disk(std::FILE* file) {
     if (file == nullptr || std::fflush(file) != 0) return false;
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
     return handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle) != 0;
