@@ -63,6 +63,8 @@ enum VirtualKey : int32_t {
     VKEY_OEM_MINUS = 189,
 };
 
+constexpr int WAIT_FOREVER = -1;
+
 struct Size {
     int width = 0;
     int height = 0;
@@ -103,7 +105,8 @@ public:
     virtual void pump_started() {}
     virtual bool event_pending() = 0;
     virtual bool next_event(Event& event) = 0;
-    // Returns when an event is pending or timeout_ms has passed.
+    // Returns when an event is pending or timeout_ms has passed (never, for
+    // WAIT_FOREVER).
     virtual void wait_event(int timeout_ms) = 0;
 
     // Copies columns x0..x1, rows y0..y1 (inclusive) of a 5-5-5 top-down

@@ -286,7 +286,8 @@ TEST_F(WizardTest, WorkThatCannotWaitKeepsTheLoopFromSleeping) {
 TEST_F(WizardTest, AnIdleLoopSleepsAndAClickAnswersAtTheNextFrame) {
     install_game();
     start();
-    backend().sleep_when_idle = true;
+    // The waits are counted, not slept: an idle wait ends only with an
+    // event, and none can come to this backend while the test waits.
     program.frame();  // shows the page
     const int waits = backend().waits;
     for (int i = 0; i < 3; ++i) program.frame();

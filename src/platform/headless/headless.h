@@ -84,7 +84,10 @@ public:
     int border_y = 3;
     int caption = 22;
     bool refuse_window = false;
-    bool sleep_when_idle = false;  // wait_event really sleeps (benchmarks)
+    // wait_event really sleeps (real runs, benchmarks): for ever when no
+    // script step is left, else until the script's next frame.
+    bool sleep_when_idle = false;
+    static constexpr int SCRIPT_FRAME_MS = 20;
 
     // What happened.
     bool window_exists = false;

@@ -68,8 +68,16 @@ bool HeadlessBackend::next_event(Event& event) { return queue.take(event); }
 
 void HeadlessBackend::wait_event(int timeout_ms) {
     ++waits;
-    if (sleep_when_idle && queue.idle())
+    if (!sleep_when_idle || !queue.idle()) return;
+    // A script's next step is an event due after a number of pumps: its
+    // frames come at a steady pace. Without one nothing can ever arrive.
+    if (!script.empty() && (timeout_ms < 0 || timeout_ms > SCRIPT_FRAME_MS))
+        timeout_ms = SCRIPT_FRAME_MS;
+    if (timeout_ms >= 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
+        return;
+    }
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
 void HeadlessBackend::present(const uint16_t* pixels, int stride_bytes, int width, int height,
