@@ -101,7 +101,7 @@ void BM_CopyAndSync(benchmark::State& state) {
     std::vector<char> buffer(128 * 1024);
     for (auto _ : state) {
         std::vector<std::FILE*> copies;
-        for (const INSTALL_FILE& entry : INSTALL_FILES) {
+        for (const InstallFile& entry : INSTALL_FILES) {
             std::FILE* from = std::fopen((setup.work / entry.file_name).c_str(), "rb");
             std::FILE* to = std::fopen((setup.copies / entry.file_name).c_str(), "wb");
             if (from == nullptr || to == nullptr) std::abort();

@@ -46,13 +46,13 @@ std::string read_all(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string target_of(const INSTALL_FILE& entry) { return std::string(entry.subfolder).substr(1) + entry.file_name; }
+std::string target_of(const InstallFile& entry) { return std::string(entry.subfolder).substr(1) + entry.file_name; }
 
-const INSTALL_FILE FUZZ_ENTRIES[] = {{"st0102.exe", "/"}, {"club.dat", "/data/"}, {"faq.txt", "/editor/"}};
-const INSTALL_TABLE FUZZ_TABLE{FUZZ_ENTRIES, 3};
+const InstallFile FUZZ_ENTRIES[] = {{"st0102.exe", "/"}, {"club.dat", "/data/"}, {"faq.txt", "/editor/"}};
+const InstallTable FUZZ_TABLE{FUZZ_ENTRIES, 3};
 
 void write_markers(const Scratch& scratch) {
-    for (const INSTALL_FILE& entry : FUZZ_ENTRIES) {
+    for (const InstallFile& entry : FUZZ_ENTRIES) {
         fs::create_directories((scratch.game / target_of(entry)).parent_path());
         std::ofstream(scratch.game / target_of(entry), std::ios::binary | std::ios::trunc) << "old";
     }
@@ -60,9 +60,9 @@ void write_markers(const Scratch& scratch) {
 
 // A package the check takes never sends a read past its end.
 void check_shipped_header(const uint8_t* data, size_t size) {
-    const INSTALL_TABLE& table = shipped_install_table();
+    const InstallTable& table = shipped_install_table();
     if (size < PACKAGE_HEADER_SIZE) return;
-    PACKAGE_HEADER header;
+    PackageHeader header;
     std::memcpy(header.bytes, data, PACKAGE_HEADER_SIZE);
     if (!header.complete(table, static_cast<int64_t>(size))) return;
     for (int i = 0; i < table.count; ++i) {
@@ -81,11 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)markers;
     check_shipped_header(data, size);
 
-    const INSTALL_TABLE& table = FUZZ_TABLE;
+    const InstallTable& table = FUZZ_TABLE;
     const size_t header_size = static_cast<size_t>(table.count) * 4;
     std::ofstream(scratch.work / "update.dat", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    PACKAGE_HEADER header;
+    PackageHeader header;
     const bool whole_header = size >= header_size;
     if (whole_header) std::memcpy(header.bytes, data, header_size);
     const bool readable = whole_header && header.complete(table, static_cast<int64_t>(size));
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fs::current_path(scratch.work);
     StepOutcome outcome = StepOutcome::progressed;
     {
-        INSTALL_RUN run(table);
+        InstallRun run(table);
         for (int steps = 0; outcome == StepOutcome::progressed && steps < 10; ++steps)
             outcome = run.step(scratch.game.c_str(), "readme_eng.txt").outcome;
     }
@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (!readable) {
         if (outcome != StepOutcome::source_problem) std::abort();
-        for (const INSTALL_FILE& entry : FUZZ_ENTRIES)
+        for (const InstallFile& entry : FUZZ_ENTRIES)
             if (read_all(scratch.game / target_of(entry)) != "old") std::abort();
         return 0;
     }

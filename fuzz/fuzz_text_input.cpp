@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/sdl/cp1252.h"
+#include "platform/cp1252_text.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ bool undefined_in_code_page(unsigned char byte) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using namespace platform::sdl;
+    using namespace platform;
     // Sized exactly, so a read past the terminator is caught.
     const std::string text(reinterpret_cast<const char*>(data), size);
     const std::string bytes = utf8_to_cp1252(text.c_str());

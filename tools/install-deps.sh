@@ -12,6 +12,12 @@ packages=(
   # The Windows build (mingw-w64 cross compilers) and its tests under Wine.
   g++-mingw-w64-x86-64-posix g++-mingw-w64-x86-64 mingw-w64-tools
   wine wine64 zip
+  # Signing the Windows program, and the throw-away certificate its test makes.
+  osslsigncode openssl
+  # Locales the Windows tests make with localedef to give Wine its code pages.
+  locales
+  # File systems of their own for the power-cut and NTFS runs (loop images, ntfs-3g).
+  e2fsprogs mount ntfs-3g
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -46,14 +46,15 @@ make_fixture() {
     paste -d' ' - <(printf '%s\n' "${INSTALL_FILES[@]}") > "$root/sums.new"
 }
 
-# restore_old ROOT: the installation as it was before any run.
+# restore_old ROOT: the installation as it was before any run (the game
+# folder itself may be a mount point, and may not keep owners and modes).
 restore_old() {
-  rm -rf "$game"
-  cp -a "$1/game.orig" "$game"
+  find "$game" -mindepth 1 -maxdepth 1 ! -name lost+found -exec rm -rf {} +
+  cp -R "$1/game.orig/." "$game/"
 }
 
-# check_targets ROOT [new]: every target old or new (all new with "new").
-# Prints what is wrong; fails on any fault.
+# check_targets ROOT [new|either|killed]: every target old or new (all new
+# with "new"). Prints what is wrong; fails on any fault.
 check_targets() {
   local root=$1 want=${2:-either} bad=0 sum rel file
   local -A old new
@@ -66,7 +67,10 @@ check_targets() {
   done < <(cd "$game" && sha1sum "${INSTALL_FILES[@]/#\//}" 2>&1 || true)
   # A run killed between naming its finished copy and moving it over the
   # target leaves that copy (complete, never a partial file), which the next
-  # run removes. With "either" such a copy is allowed; otherwise none.
+  # run removes. With "either" such a copy is allowed; otherwise none. Where
+  # the file system has no unnamed files, copies are named while they are
+  # written, and a killed run may leave one half-written: "killed" allows
+  # that too (the targets themselves stay whole).
   local temp base
   while read -r temp; do
     [ -n "$temp" ] || continue
@@ -75,6 +79,8 @@ check_targets() {
     sum=$(sha1sum < "$temp" | cut -c1-40)
     if [ "$want" = either ] && [ "$sum" = "${new[$rel]}" ]; then
       echo "complete copy left for $rel"
+    elif [ "$want" = killed ]; then
+      echo "copy left for $rel"
     else
       echo "temporary file left: $temp"; bad=1
     fi

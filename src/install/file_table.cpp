@@ -11,7 +11,7 @@ constexpr const char* EDITOR = "/editor/";
 
 }  // namespace
 
-const INSTALL_FILE INSTALL_FILES[INSTALL_FILE_COUNT] = {
+const InstallFile INSTALL_FILES[INSTALL_FILE_COUNT] = {
     {"st0102.exe", ROOT},
     {"st0102_GDI.exe", ROOT},
     {"dan.lng", DATA},
@@ -60,23 +60,23 @@ const INSTALL_FILE INSTALL_FILES[INSTALL_FILE_COUNT] = {
     {"ZipSFX.bin", EDITOR},
 };
 
-const INSTALL_TABLE& shipped_install_table() {
-    static const INSTALL_TABLE table{INSTALL_FILES, INSTALL_FILE_COUNT};
+const InstallTable& shipped_install_table() {
+    static const InstallTable table{INSTALL_FILES, INSTALL_FILE_COUNT};
     return table;
 }
 
-bool is_readme_entry(const INSTALL_FILE& entry) {
+bool is_readme_entry(const InstallFile& entry) {
     return platform::same_ascii_text(entry.file_name, "readme.txt");
 }
 
-bool is_pics_cfg_entry(const INSTALL_FILE& entry) {
+bool is_pics_cfg_entry(const InstallFile& entry) {
     return platform::same_ascii_text(entry.file_name, "pics.cfg");
 }
 
-bool is_readme_entry(const INSTALL_TABLE& table, int index) {
+bool is_readme_entry(const InstallTable& table, int index) {
     return index >= 0 && index < table.count && is_readme_entry(table.entries[index]);
 }
 
-bool is_pics_cfg_entry(const INSTALL_TABLE& table, int index) {
+bool is_pics_cfg_entry(const InstallTable& table, int index) {
     return index >= 0 && index < table.count && is_pics_cfg_entry(table.entries[index]);
 }

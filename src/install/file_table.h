@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-struct INSTALL_FILE {
+struct InstallFile {
     const char* file_name;
     const char* subfolder;  // "/", "/data/" or "/editor/": placed between folder and name
 };
@@ -11,19 +11,19 @@ struct INSTALL_FILE {
 constexpr int INSTALL_FILE_COUNT = 46;
 constexpr size_t PACKAGE_HEADER_SIZE = INSTALL_FILE_COUNT * 4;  // 184
 
-struct INSTALL_TABLE {
-    const INSTALL_FILE* entries;
+struct InstallTable {
+    const InstallFile* entries;
     int count;
 };
 
 // The table built into the program.
-extern const INSTALL_FILE INSTALL_FILES[INSTALL_FILE_COUNT];
-const INSTALL_TABLE& shipped_install_table();
+extern const InstallFile INSTALL_FILES[INSTALL_FILE_COUNT];
+const InstallTable& shipped_install_table();
 
 // True when the entry's name is "readme.txt" in any letter case.
-bool is_readme_entry(const INSTALL_FILE& entry);
+bool is_readme_entry(const InstallFile& entry);
 // True when the entry's name is "pics.cfg" in any letter case.
-bool is_pics_cfg_entry(const INSTALL_FILE& entry);
+bool is_pics_cfg_entry(const InstallFile& entry);
 // The same rules for entry index of a table (false outside the table).
-bool is_readme_entry(const INSTALL_TABLE& table, int index);
-bool is_pics_cfg_entry(const INSTALL_TABLE& table, int index);
+bool is_readme_entry(const InstallTable& table, int index);
+bool is_pics_cfg_entry(const InstallTable& table, int index);

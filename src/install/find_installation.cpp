@@ -5,12 +5,22 @@
 
 #include "install/installation.h"
 #include "install/registry.h"
+#include "install/run_log.h"
+#include "platform/platform.h"
 
-INSTALLATION_LOOKUP look_up_installation() {
-    INSTALLATION_LOOKUP found;
+InstallationLookup look_up_installation() {
+    InstallationLookup found;
     found.result = LookupResult::no_version;
-    if (!registry_read(PRODUCT_KEY_NAME, "Version", found.version, sizeof found.version))
+    if (log_active()) {
+        char where[600];
+        registry_location(PRODUCT_KEY_NAME, where, sizeof where);
+        log_event("registry-key %s", where);
+    }
+    if (!registry_read(PRODUCT_KEY_NAME, "Version", found.version, sizeof found.version)) {
+        log_failure("read Version");
         return found;
+    }
+    log_event("installed-version %s", found.version);
     // Installations recorded as 3.69 are shown as 3.70; the registry keeps
     // what it holds.
     if (char* old = std::strstr(found.version, "3.69")) {
@@ -18,17 +28,29 @@ INSTALLATION_LOOKUP look_up_installation() {
         old[3] = '0';
     }
     found.result = LookupResult::no_location;
-    if (!registry_read(PRODUCT_KEY_NAME, "Location", found.folder, sizeof found.folder))
+    if (!registry_read(PRODUCT_KEY_NAME, "Location", found.folder, sizeof found.folder)) {
+        log_failure("read Location");
         return found;
+    }
+    log_event("location %s", found.folder);
 
     found.result = LookupResult::no_executable;
     char executable[INSTALL_TEXT_SIZE];
     const int length = std::snprintf(executable, sizeof executable, "%s/st0102.exe", found.folder);
     // A path that does not fit cannot name the executable.
-    if (length < 0 || static_cast<size_t>(length) >= sizeof executable) return found;
-    std::FILE* file = std::fopen(executable, "rb");
-    if (file == nullptr) return found;
+    if (length < 0 || static_cast<size_t>(length) >= sizeof executable) {
+        platform::record_failure(found.folder, "the folder's name is too long for its files");
+        log_failure("find the executable in");
+        return found;
+    }
+    auto* file = static_cast<std::FILE*>(platform::open_file(executable, "rb"));
+    if (file == nullptr) {
+        platform::record_system_error(executable);
+        log_failure("open the executable");
+        return found;
+    }
     std::fclose(file);
+    log_event("executable %s", executable);
     found.result = LookupResult::found;
     return found;
 }

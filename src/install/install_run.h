@@ -6,6 +6,7 @@
 
 #include "install/file_table.h"
 #include "install/package_header.h"
+#include "install/run_plan.h"
 
 namespace platform {
 struct PendingFile;
@@ -19,46 +20,52 @@ enum class StepOutcome : uint8_t {
     write_problem,   // a target cannot be written; the run can resume later
 };
 
-struct STEP_REPORT {
+struct StepReport {
     StepOutcome outcome = StepOutcome::progressed;
     // The part of the run done before this step: done / total (progressed only).
     int done = 0;
     int total = INSTALL_FILE_COUNT;
 };
 
-// How many copies, and how many bytes of them, wait for one flush together:
-// flushes are rare (each costs a commit of the file system's journal), and a
-// stop between two groups redoes little. Each copy is already on its way to
-// the disk while it waits.
-constexpr int WAITING_COPIES_MAX = INSTALL_FILE_COUNT;
-constexpr int64_t WAITING_BYTES_MAX = int64_t{64} << 20;
-// True when a group of copies this large is committed before the next copy.
-inline bool waiting_group_full(int count, int64_t bytes) {
-    return count >= WAITING_COPIES_MAX || bytes >= WAITING_BYTES_MAX;
-}
+// Where a run stands, from its position.
+enum class RunPhase : uint8_t {
+    start,              // sources checked, "editor" made, the run planned
+    copying,            // entry position() - 1 is next
+    recording_version,  // every entry replaced; the version is stored next
+    done,               // the version is stored
+};
 
-class INSTALL_RUN {
+// A target another program holds open (an indexer, a virus scan) is waited
+// for this long, tried again every BUSY_RETRY_MS on the steps meanwhile (the
+// page goes on being drawn), before the run stops at it.
+constexpr uint64_t BUSY_TARGET_WAIT_MS = 2000;
+constexpr uint64_t BUSY_RETRY_MS = 50;
+
+class InstallRun {
 public:
-    explicit INSTALL_RUN(const INSTALL_TABLE& table);
-    ~INSTALL_RUN();  // finish()
-    INSTALL_RUN(const INSTALL_RUN&) = delete;
-    INSTALL_RUN& operator=(const INSTALL_RUN&) = delete;
+    explicit InstallRun(const InstallTable& table);
+    ~InstallRun();  // finish()
+    InstallRun(const InstallRun&) = delete;
+    InstallRun& operator=(const InstallRun&) = delete;
 
     // One step into install_folder; readme_file names the chosen language's
     // readme in the working folder (the source of readme entries).
-    // The first step checks the sources and the targets and touches nothing
-    // when a check fails; a step after a failure checks the targets again
-    // for the entries left. Each later step copies one entry beside its
-    // target and starts it on its way to the disk; the copies wait in a
-    // group that is made durable at once (one flush) and then moved over
-    // their targets, so the disk writes while the next files are copied.
-    // The last step commits the last group and records the version.
-    STEP_REPORT step(const char* install_folder, const char* readme_file);
+    // The first step checks the sources, plans the run and checks the
+    // targets, and touches nothing when a check fails; a step after a
+    // failure plans and checks again for the entries left. Each later step
+    // copies one entry beside its target and starts it on its way to the
+    // disk; the copies wait in their planned group, which is made durable
+    // at once (one flush) and then moved over their targets, so the disk
+    // writes while the next files are copied. The folders that received
+    // them are flushed before the entries count as done. The last step
+    // records the version.
+    StepReport step(const char* install_folder, const char* readme_file);
 
     // 0 before the run, 1..count while entry position - 1 is next, and
     // count + 1 once every entry is replaced. A waiting copy that cannot be
     // committed sets it back to that copy's entry.
     int position() const { return next; }
+    RunPhase phase() const;
 
     // Commits the copies still waiting, if any (the run stops here: the
     // program ends or the page changes). False when one could not be
@@ -67,18 +74,39 @@ public:
     bool finish();
 
 private:
-    StepOutcome start(const char* readme_file);
-    StepOutcome copy_entry(int index, const char* target);
+    StepOutcome start(const char* install_folder, const char* readme_file);
+    StepOutcome plan_from(int first, const char* install_folder, const char* readme_file);
+    StepOutcome replace_entry(int index, const char* readme_file);
+    StepOutcome copy_entry(int index);
+    StepOutcome move_readme(int index, const char* readme_file);
+    StepOutcome record_version();
+    // finish(), but with may_wait a copy whose target is held open stays
+    // waiting, with those after it, until BUSY_TARGET_WAIT_MS have passed.
+    enum class Commit : uint8_t { done, busy, failed };
+    Commit commit_waiting(bool may_wait);
+    // A target is held open: whether to go on waiting for it (a hold met
+    // after other copies were committed is a new one).
+    bool keep_waiting(bool new_hold);
+    // The run stops at entry index: says on standard error which program
+    // holds its target, when the system can tell.
+    void name_holders(int index) const;
 
-    const INSTALL_TABLE& table;
+    const InstallTable& table;
     int next = 0;
     bool folder_made = false;
-    bool targets_checked = false;
+    bool version_recorded = false;
+    bool planned = false;  // false again after a failure: the run may resume elsewhere
+    RunPlan plan;
     platform::SourceFile* package = nullptr;
-    PACKAGE_HEADER header;
-    // Copies made but not yet committed: entries first_waiting.. in order.
+    PackageHeader header;
+    // Copies made but not yet committed, in table order, and their entries.
     platform::PendingFile* waiting[WAITING_COPIES_MAX] = {};
+    int waiting_entry[WAITING_COPIES_MAX] = {};
     int waiting_count = 0;
-    int first_waiting = 0;
-    int64_t waiting_bytes = 0;
+    // The first waiting copy's target is held open: since when, and the
+    // last try. A step that could not go on while it waits is done again.
+    bool waiting_on_busy = false;
+    bool step_deferred = false;
+    uint64_t busy_since_ms = 0;
+    uint64_t busy_tried_ms = 0;
 };

@@ -1,9 +1,11 @@
 // The installation run, one step per frame.
+#include <cinttypes>
 #include <cstdio>
 
 #include "install/compose_path.h"
 #include "install/install_run.h"
 #include "install/registry.h"
+#include "install/run_log.h"
 #include "install/target_checks.h"
 #include "platform/platform.h"
 
@@ -13,47 +15,88 @@ constexpr const char* PACKAGE_NAME = "update.dat";
 
 bool source_present(const char* name) {
     auto* file = static_cast<std::FILE*>(platform::open_plain_file(name));
-    if (file == nullptr) return false;
+    if (file == nullptr) {
+        log_failure("open the source");
+        return false;
+    }
     std::fclose(file);
     return true;
 }
 
 }  // namespace
 
-INSTALL_RUN::INSTALL_RUN(const INSTALL_TABLE& install_table) : table(install_table) {}
+InstallRun::InstallRun(const InstallTable& install_table) : table(install_table) {}
 
-INSTALL_RUN::~INSTALL_RUN() {
+InstallRun::~InstallRun() {
     finish();
     platform::source_file_close(package);
 }
 
-bool INSTALL_RUN::finish() {
-    if (waiting_count == 0) return true;
-    const int count = waiting_count;
-    waiting_count = 0;
-    waiting_bytes = 0;
-    const bool flushed = platform::pending_files_flush(waiting, count);
-    int failed = -1;
-    for (int i = 0; i < count; ++i) {
-        platform::PendingFile* copy = waiting[i];
-        waiting[i] = nullptr;
-        const int index = first_waiting + i;
-        if (!flushed || failed >= 0) {
-            // Not durable, or behind one that failed: kept back, in order.
-            platform::pending_file_discard(copy);
-            if (failed < 0) failed = index;
-        } else if (!platform::pending_file_commit(copy, false) && !is_pics_cfg_entry(table, index)) {
-            // A "pics.cfg" that cannot be written is passed over.
-            failed = index;
-        }
-    }
-    if (failed < 0) return true;
-    // That entry and the ones after it are tried again.
-    next = failed + 1;
-    return false;
+RunPhase InstallRun::phase() const {
+    if (next == 0) return RunPhase::start;
+    if (next <= table.count) return RunPhase::copying;
+    return version_recorded ? RunPhase::done : RunPhase::recording_version;
 }
 
-StepOutcome INSTALL_RUN::start(const char* readme_file) {
+StepReport InstallRun::step(const char* install_folder, const char* readme_file) {
+    StepReport report;
+    report.total = table.count;
+    const int n = next;
+    // A target another program held open is tried again before anything
+    // else; until it is free (or the wait is over) the step does no more.
+    if (waiting_on_busy) {
+        report.done = n > 0 ? n - 1 : 0;
+        if (platform::monotonic_ms() - busy_tried_ms < BUSY_RETRY_MS) return report;
+        const Commit commit = commit_waiting(true);
+        if (commit == Commit::busy) return report;
+        if (commit == Commit::failed) {
+            report.outcome = StepOutcome::write_problem;
+            planned = false;
+            return report;
+        }
+    }
+    step_deferred = false;
+    switch (phase()) {
+    case RunPhase::start:
+        report.outcome = start(install_folder, readme_file);
+        break;
+    case RunPhase::copying:
+        report.outcome = plan_from(n - 1, install_folder, readme_file);
+        if (report.outcome == StepOutcome::progressed) report.outcome = replace_entry(n - 1, readme_file);
+        break;
+    case RunPhase::recording_version:
+        report.outcome = plan_from(n - 1, install_folder, readme_file);
+        if (report.outcome == StepOutcome::progressed) report.outcome = record_version();
+        break;
+    case RunPhase::done:
+        report.outcome = StepOutcome::completed;
+        break;
+    }
+    if (report.outcome == StepOutcome::completed) return report;
+    if (report.outcome != StepOutcome::progressed) {
+        // Nothing is left half-done while the wizard shows the failure; a
+        // copy that cannot be committed is where the run resumes, perhaps
+        // in another folder, so the run is planned again.
+        finish();
+        planned = false;
+        return report;
+    }
+    if (step_deferred) {
+        report.done = n > 0 ? n - 1 : 0;
+        return report;
+    }
+    report.done = n;
+    ++next;
+    return report;
+}
+
+StepOutcome InstallRun::start(const char* install_folder, const char* readme_file) {
+    // The "editor" folder is made once per run, before anything else.
+    InstallPath path;
+    if (!folder_made) {
+        folder_made = true;
+        if (compose_path(path, "%s/editor", install_folder)) platform::make_folder(path);
+    }
     // Every source must be there; the package is opened here once for the
     // whole run, and a short or damaged one is found before anything is touched.
     for (int i = 0; i < table.count; ++i)
@@ -61,111 +104,227 @@ StepOutcome INSTALL_RUN::start(const char* readme_file) {
             return StepOutcome::source_problem;
     platform::source_file_close(package);  // a start tried again
     package = platform::source_file_open(PACKAGE_NAME);
-    if (package == nullptr ||
-        !platform::source_file_read(package, 0, header.bytes, static_cast<size_t>(table.count) * 4) ||
-        !header.complete(table, platform::source_file_size(package))) {
+    const size_t header_size = static_cast<size_t>(table.count) * 4;
+    bool usable = package != nullptr && platform::source_file_read(package, 0, header.bytes, header_size);
+    const int64_t size = platform::source_file_size(package);
+    const int64_t needed = usable ? header.image_offset(table, table.count) : 0;
+    if (usable && !header.complete(table, size)) {
+        char problem[160];
+        std::snprintf(problem, sizeof problem,
+                      "the package is %" PRId64 " bytes, its header announces %" PRId64 " (or a negative size)",
+                      size, needed);
+        platform::record_failure(PACKAGE_NAME, problem);
+        usable = false;
+    }
+    if (!usable) {
+        log_failure("check the package");
         platform::source_file_close(package);
         package = nullptr;
         return StepOutcome::source_problem;
     }
+    log_event("package %s %" PRId64 " bytes, %d images of %" PRId64 " bytes: complete", PACKAGE_NAME, size,
+              table.count, needed - static_cast<int64_t>(header_size));
+    return plan_from(0, install_folder, readme_file);
+}
+
+StepOutcome InstallRun::plan_from(int first, const char* install_folder, const char* readme_file) {
+    if (planned) return StepOutcome::progressed;
+    if (!make_run_plan(plan, table, first, install_folder, header, readme_file) ||
+        !targets_can_be_written(plan)) {
+        log_failure("check the targets");
+        return StepOutcome::write_problem;
+    }
+    planned = true;
     return StepOutcome::progressed;
 }
 
-StepOutcome INSTALL_RUN::copy_entry(int index, const char* target) {
+StepOutcome InstallRun::replace_entry(int index, const char* readme_file) {
+    StepOutcome outcome = StepOutcome::progressed;
+    switch (plan.entries[index].action) {
+    case PlanAction::copy: outcome = copy_entry(index); break;
+    case PlanAction::move: outcome = move_readme(index, readme_file); break;
+    case PlanAction::pass_over: break;
+    }
+    // A "pics.cfg" that cannot be written is passed over; the copies
+    // waiting are committed first, so they stay in table order.
+    // (A group whose target is held open is finished on the next steps.)
+    if (outcome == StepOutcome::write_problem && is_pics_cfg_entry(table, index))
+        outcome = commit_waiting(true) != Commit::failed ? StepOutcome::progressed : StepOutcome::write_problem;
+    // A group is committed with its last entry.
+    if (outcome == StepOutcome::progressed && plan.ends_group(index) && !waiting_on_busy &&
+        commit_waiting(true) == Commit::failed)
+        outcome = StepOutcome::write_problem;
+    return outcome;
+}
+
+StepOutcome InstallRun::copy_entry(int index) {
+    // The plan commits a group before it outgrows the table of waiting copies.
+    if (waiting_count == WAITING_COPIES_MAX && !finish()) return StepOutcome::write_problem;
+    const char* target = plan.entries[index].target;
     // A read-only mark would stop the replacement (the platform leaves
     // links alone and skips a target that is already writable).
     platform::make_writable(target);
     platform::PendingFile* copy = platform::pending_file_create(target);
-    if (copy == nullptr) return StepOutcome::write_problem;
+    if (copy == nullptr) {
+        log_failure("create the copy of");
+        return StepOutcome::write_problem;
+    }
     const int32_t size = header.slot(index);
     bool source_fault = false;
     if (size > 0 && !platform::pending_file_append(copy, package, header.image_offset(table, index),
                                                    size, source_fault)) {
+        log_failure(source_fault ? "read the package for" : "write the copy of");
         platform::pending_file_discard(copy);
         return source_fault ? StepOutcome::source_problem : StepOutcome::write_problem;
     }
     platform::pending_file_start_write_back(copy);
-    if (waiting_count == 0) first_waiting = index;
-    waiting[waiting_count++] = copy;
-    waiting_bytes += size > 0 ? size : 0;
+    waiting[waiting_count] = copy;
+    waiting_entry[waiting_count++] = index;
     return StepOutcome::progressed;
 }
 
-STEP_REPORT INSTALL_RUN::step(const char* install_folder, const char* readme_file) {
-    STEP_REPORT report;
-    report.total = table.count;
-    const int n = next;
-    INSTALL_PATH path;
+StepOutcome InstallRun::move_readme(int index, const char* readme_file) {
+    // Moved, not copied: the copies waiting go first, in table order.
+    const Commit commit = commit_waiting(true);
+    if (commit == Commit::failed) return StepOutcome::write_problem;
+    step_deferred = commit == Commit::busy;
+    if (step_deferred) return StepOutcome::progressed;
+    const PlannedEntry& entry = plan.entries[index];
+    platform::make_writable(entry.target);
+    platform::remove_file(entry.target);
+    platform::make_writable(readme_file);
+    if (!platform::move_no_replace(readme_file, entry.target)) {
+        log_failure("move the readme onto");
+        return StepOutcome::write_problem;
+    }
+    log_event("replaced %s (moved from %s)", entry.target, readme_file);
+    // Done once the move is on the disk.
+    if (!platform::flush_folder_entries(plan.folders[entry.folder].path)) {
+        log_failure("make durable the folder");
+        return StepOutcome::write_problem;
+    }
+    platform::PathInfo moved;
+    platform::path_info(entry.target, moved);
+    log_event("durable 1 files %" PRIu64 " bytes", moved.size);
+    log_sync();
+    return StepOutcome::progressed;
+}
 
-    // The "editor" folder is made once per run, before anything else.
-    if (n == 0 && !folder_made) {
-        folder_made = true;
-        if (compose_path(path, "%s/editor", install_folder)) platform::make_folder(path);
+StepOutcome InstallRun::record_version() {
+    // The version is recorded only once the last copy is durable, and the
+    // run is complete only once the version is: a version that could not be
+    // stored is a failed run, not a success.
+    const Commit commit = commit_waiting(true);
+    step_deferred = commit == Commit::busy;
+    if (step_deferred) return StepOutcome::progressed;
+    if (commit == Commit::failed) return StepOutcome::write_problem;
+    if (!registry_write(PRODUCT_KEY_NAME, "Version", NEW_VERSION_TEXT)) {
+        log_failure("record Version");
+        return StepOutcome::write_problem;
     }
-    if (n == 0) {
-        report.outcome = start(readme_file);
-        if (report.outcome != StepOutcome::progressed) return report;
-    }
-    // The targets are checked before the first of them is touched, and
-    // again after a failure, for the folder the run resumes in.
-    if (!targets_checked) {
-        if (!targets_can_be_written(table, n - 1, install_folder, header, readme_file)) {
-            report.outcome = StepOutcome::write_problem;
-            return report;
+    log_event("version-recorded %s", NEW_VERSION_TEXT);
+    version_recorded = true;
+    return StepOutcome::completed;
+}
+
+bool InstallRun::finish() { return commit_waiting(false) == Commit::done; }
+
+InstallRun::Commit InstallRun::commit_waiting(bool may_wait) {
+    if (waiting_count == 0) return Commit::done;
+    const int count = waiting_count;
+    waiting_count = 0;
+    const bool flushed = platform::pending_files_flush(waiting, count);
+    if (!flushed) log_failure("make durable the copy of");
+    int failed = -1;
+    int committed = 0;
+    int64_t bytes = 0;
+    int kept = count;  // copies from here on wait for a held target
+    bool received[INSTALL_FILE_COUNT] = {};  // by folder of the plan
+    for (int i = 0; i < count; ++i) {
+        platform::PendingFile* copy = waiting[i];
+        const int index = waiting_entry[i];
+        if (!flushed || failed >= 0) {
+            // Not durable, or behind one that failed: kept back, in order.
+            waiting[i] = nullptr;
+            platform::pending_file_discard(copy);
+            if (failed < 0) failed = index;
+            continue;
         }
-        targets_checked = true;
-    }
-
-    if (n > table.count) {
-        // The version is recorded only once the last copy is durable; a
-        // version that could not be stored is a failed run, not a success.
-        if (!finish())
-            report.outcome = StepOutcome::write_problem;
-        else if (!registry_write(PRODUCT_KEY_NAME, "Version", NEW_VERSION_TEXT))
-            report.outcome = StepOutcome::write_problem;
-        else
-            report.outcome = StepOutcome::completed;
-        if (report.outcome != StepOutcome::completed) targets_checked = false;
-        return report;
-    }
-
-    if (n > 0) {
-        const int e = n - 1;
-        const INSTALL_FILE& entry = table.entries[e];
-        if (!compose_path(path, "%s%s%s", install_folder, entry.subfolder, entry.file_name)) {
-            report.outcome = StepOutcome::write_problem;
-        } else if (is_readme_entry(entry)) {
-            // Moved, not copied: the copies waiting go first, in table order.
-            if (!finish()) {
-                report.outcome = StepOutcome::write_problem;
-            } else {
-                platform::make_writable(path);
-                platform::remove_file(path);
-                platform::make_writable(readme_file);
-                if (!platform::move_no_replace(readme_file, path))
-                    report.outcome = StepOutcome::write_problem;
-            }
-        } else {
-            report.outcome = copy_entry(e, path);
-            // A "pics.cfg" that cannot be written is passed over; the copies
-            // waiting are committed first, so a group holds no gap.
-            if (report.outcome == StepOutcome::write_problem && is_pics_cfg_entry(entry))
-                report.outcome = finish() ? StepOutcome::progressed : StepOutcome::write_problem;
-            if (report.outcome == StepOutcome::progressed &&
-                waiting_group_full(waiting_count, waiting_bytes) && !finish())
-                report.outcome = StepOutcome::write_problem;
+        const platform::CommitResult result = platform::pending_file_try_commit(copy, false);
+        if (result == platform::CommitResult::busy && may_wait && keep_waiting(i > 0)) {
+            kept = i;
+            break;
         }
-        if (report.outcome != StepOutcome::progressed) {
-            // Nothing is left half-done while the wizard shows the failure;
-            // a copy that cannot be committed is where the run resumes.
-            finish();
-            targets_checked = false;
-            return report;
+        waiting[i] = nullptr;
+        if (result == platform::CommitResult::committed) {
+            received[plan.entries[index].folder] = true;
+            const int64_t size = header.slot(index) > 0 ? header.slot(index) : 0;
+            log_event("replaced %s %" PRId64 " bytes", plan.entries[index].target, size);
+            bytes += size;
+            ++committed;
+            continue;
+        }
+        if (result == platform::CommitResult::busy) platform::pending_file_discard(copy);
+        // A "pics.cfg" that cannot be written is passed over.
+        if (!is_pics_cfg_entry(table, index)) {
+            failed = index;
+            if (result == platform::CommitResult::busy) name_holders(index);
+        }
+        log_failure("replace");
+    }
+    // The moves count only once the folders that received them are on the
+    // disk; until then a power cut may undo them, so a folder that cannot
+    // be flushed sends the run back to the group's first entry.
+    for (int f = 0; f < plan.folder_count; ++f) {
+        if (received[f] && !platform::flush_folder_entries(plan.folders[f].path)) {
+            log_failure("make durable the folder");
+            failed = waiting_entry[0];
+            break;
         }
     }
+    if (failed < 0 && committed > 0) log_event("durable %d files %" PRId64 " bytes", committed, bytes);
+    log_sync();
+    if (kept < count && failed < 0) {
+        // The held copy and those after it wait for the next try.
+        for (int i = kept; i < count; ++i) {
+            waiting[i - kept] = waiting[i];
+            waiting_entry[i - kept] = waiting_entry[i];
+            if (i >= count - kept) waiting[i] = nullptr;
+        }
+        waiting_count = count - kept;
+        return Commit::busy;
+    }
+    for (int i = kept; i < count; ++i) {
+        platform::pending_file_discard(waiting[i]);
+        waiting[i] = nullptr;
+    }
+    waiting_on_busy = false;
+    if (failed < 0) return Commit::done;
+    // That entry and the ones after it are tried again.
+    next = failed + 1;
+    return Commit::failed;
+}
 
-    report.outcome = StepOutcome::progressed;
-    report.done = n;
-    ++next;
-    return report;
+bool InstallRun::keep_waiting(bool new_hold) {
+    const uint64_t now = platform::monotonic_ms();
+    if (!waiting_on_busy || new_hold) busy_since_ms = now;
+    waiting_on_busy = true;
+    busy_tried_ms = now;
+    return now - busy_since_ms < BUSY_TARGET_WAIT_MS;
+}
+
+void InstallRun::name_holders(int index) const {
+    InstallPath path;
+    std::snprintf(path, sizeof path, "%s", plan.entries[index].target);
+    for (char& c : path)
+        if (c == '/') c = platform::PATH_SEPARATOR;
+    char holders[512];
+    if (!platform::file_holders(path, holders, sizeof holders))
+        std::snprintf(holders, sizeof holders, "another program");
+    // The failure reported for this target names its holder.
+    platform::record_in_use(plan.entries[index].target);
+    char detail[600];
+    std::snprintf(detail, sizeof detail, "in use by %s", holders);
+    platform::add_failure_detail(detail);
+    std::fprintf(stderr, "updater: %s is in use by %s\n", path, holders);
 }

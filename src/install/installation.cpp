@@ -5,7 +5,7 @@
 #include "platform/platform.h"
 
 void open_install_readme(const char* install_folder) {
-    INSTALL_PATH path;
+    InstallPath path;
     if (compose_path(path, "%s/readme.txt", install_folder)) platform::backend().open_document(path);
 }
 
@@ -13,7 +13,7 @@ namespace {
 
 void delete_found(const char* name, void* context) {
     const auto* install_folder = static_cast<const char*>(context);
-    INSTALL_PATH path;
+    InstallPath path;
     if (!compose_path(path, "%s/qstart/%s", install_folder, name)) return;
     platform::make_writable(path);
     platform::remove_file(path);
@@ -22,7 +22,7 @@ void delete_found(const char* name, void* context) {
 }  // namespace
 
 void delete_quickstart_files(const char* install_folder) {
-    INSTALL_PATH folder;
+    InstallPath folder;
     if (!compose_path(folder, "%s/qstart", install_folder)) return;
     platform::find_files_with_extension(folder, "qst", delete_found,
                                         const_cast<char*>(install_folder));

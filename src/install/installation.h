@@ -13,7 +13,7 @@ enum class LookupResult : uint8_t {
     no_executable,  // no "st0102.exe" can be opened in the folder
 };
 
-struct INSTALLATION_LOOKUP {
+struct InstallationLookup {
     LookupResult result = LookupResult::no_version;
     // The installed version, "3.69" shown as 3.70; read unless no_version.
     char version[INSTALL_TEXT_SIZE] = {};
@@ -28,7 +28,7 @@ struct INSTALLATION_LOOKUP {
 
 // Reads "Version" and "Location" from the product key and proves the
 // installation by its executable, stopping at the first that fails.
-INSTALLATION_LOOKUP look_up_installation();
+InstallationLookup look_up_installation();
 
 // Hands "readme.txt" of the install folder to the desktop.
 void open_install_readme(const char* install_folder);

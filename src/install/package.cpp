@@ -2,11 +2,13 @@
 // copying one file image back out of it.
 #include "install/package.h"
 
+#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 
+#include "install/run_log.h"
 #include "platform/platform.h"
 
 void (*pack_between_passes)(void* context) = nullptr;
@@ -17,11 +19,11 @@ namespace {
 constexpr const char* PACKAGE_NAME = "update.dat";
 constexpr size_t COPY_BUFFER_SIZE = 65536;
 
-bool usable(const INSTALL_TABLE& table) {
+bool usable(const InstallTable& table) {
     return table.entries != nullptr && table.count >= 1 && table.count <= INSTALL_FILE_COUNT;
 }
 
-size_t header_size(const INSTALL_TABLE& table) { return static_cast<size_t>(table.count) * 4; }
+size_t header_size(const InstallTable& table) { return static_cast<size_t>(table.count) * 4; }
 
 int32_t slot(const unsigned char* header, int index) {
     const unsigned char* p = header + static_cast<size_t>(index) * 4;
@@ -52,7 +54,7 @@ int64_t measure(const char* name) {
 
 bool pack_update_package() { return pack_update_package(shipped_install_table()); }
 
-bool pack_update_package(const INSTALL_TABLE& table) {
+bool pack_update_package(const InstallTable& table) {
     if (!usable(table)) return false;
 
     // Sizing pass: every file must be there and fit a slot before the
@@ -62,7 +64,12 @@ bool pack_update_package(const INSTALL_TABLE& table) {
     for (int i = 0; i < table.count; ++i) {
         if (is_readme_entry(table.entries[i])) continue;  // its slot stays 0
         const int64_t length = measure(table.entries[i].file_name);
-        if (length < 0 || length > std::numeric_limits<int32_t>::max()) return false;
+        if (length > std::numeric_limits<int32_t>::max())
+            platform::record_failure(table.entries[i].file_name, "longer than a package slot can say");
+        if (length < 0 || length > std::numeric_limits<int32_t>::max()) {
+            log_failure("measure");
+            return false;
+        }
         lengths[i] = static_cast<size_t>(length);
         set_slot(header, i, static_cast<uint32_t>(length));
     }
@@ -71,32 +78,52 @@ bool pack_update_package(const INSTALL_TABLE& table) {
     // The package is built aside and replaces "update.dat" in one step only
     // once it is complete, so a failure keeps the old one.
     platform::PendingFile* pending = platform::pending_file_create(PACKAGE_NAME);
-    if (pending == nullptr) return false;
+    if (pending == nullptr) {
+        log_failure("create");
+        return false;
+    }
     auto* package = static_cast<std::FILE*>(platform::pending_file_stream(pending));
     const size_t size = header_size(table);
     bool written = std::fwrite(header, 1, size, package) == size;
+    if (!written) platform::record_system_error(PACKAGE_NAME);
     // Each file is copied whole, through the system, never held in memory;
     // one whose length is no longer what its slot says (it grew or shrank
     // since it was measured) fails the packing.
+    int64_t total = static_cast<int64_t>(size);
     for (int i = 0; written && i < table.count; ++i) {
         if (is_readme_entry(table.entries[i])) continue;
-        written = platform::append_file(package, table.entries[i].file_name) ==
-                  static_cast<int64_t>(lengths[i]);
+        const int64_t appended = platform::append_file(package, table.entries[i].file_name);
+        written = appended == static_cast<int64_t>(lengths[i]);
+        if (appended >= 0 && !written)
+            platform::record_failure(table.entries[i].file_name, "its length changed while it was packed");
+        // A write that failed names the package, which the platform cannot.
+        if (!written && platform::last_failure().path[0] == '\0')
+            platform::record_error(PACKAGE_NAME, platform::last_failure().code);
+        if (written) {
+            log_event("packed %s %" PRId64 " bytes", table.entries[i].file_name, appended);
+            total += appended;
+        }
     }
     if (!written) {
+        log_failure("pack");
         platform::pending_file_discard(pending);
         return false;
     }
-    // The package is a build product that can be made again: it replaces the
-    // old one whole, but is not forced to the disk first.
-    return platform::pending_file_commit(pending, false);
+    // Reported as packed only once the package and its name are on the disk:
+    // a power cut after the message keeps it.
+    if (!platform::pending_file_commit(pending, true) || !platform::flush_folder_entries(".")) {
+        log_failure("write");
+        return false;
+    }
+    log_event("package %s written, %" PRId64 " bytes", PACKAGE_NAME, total);
+    return true;
 }
 
 bool extract_file(int index, const char* target_path, bool& source_problem) {
     return extract_file(shipped_install_table(), index, target_path, source_problem);
 }
 
-std::FILE* open_package_image(const INSTALL_TABLE& table, int index, int64_t& image_size) {
+std::FILE* open_package_image(const InstallTable& table, int index, int64_t& image_size) {
     // An index the table does not have names no image in the package.
     if (!usable(table) || index < 0 || index >= table.count) return nullptr;
     auto* package = static_cast<std::FILE*>(platform::open_plain_file(PACKAGE_NAME));
@@ -142,7 +169,7 @@ bool copy_package_image(std::FILE* package, int64_t image_size, std::FILE* targe
     return !failed;
 }
 
-bool extract_file(const INSTALL_TABLE& table, int index, const char* target_path,
+bool extract_file(const InstallTable& table, int index, const char* target_path,
                   bool& source_problem) {
     int64_t image_size = 0;
     std::FILE* package = open_package_image(table, index, image_size);
@@ -150,7 +177,7 @@ bool extract_file(const INSTALL_TABLE& table, int index, const char* target_path
         source_problem = true;
         return false;
     }
-    std::FILE* target = std::fopen(target_path, "wb");
+    auto* target = static_cast<std::FILE*>(platform::open_file(target_path, "wb"));
     if (target == nullptr) {
         std::fclose(package);
         source_problem = false;
@@ -168,7 +195,7 @@ bool extract_file(const INSTALL_TABLE& table, int index, const char* target_path
     return copied && closed;
 }
 
-bool package_is_complete(const INSTALL_TABLE& table) {
+bool package_is_complete(const InstallTable& table) {
     if (!usable(table)) return false;
     auto* package = static_cast<std::FILE*>(platform::open_plain_file(PACKAGE_NAME));
     if (package == nullptr) return false;

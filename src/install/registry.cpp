@@ -20,10 +20,15 @@ std::string compose_key(const char* key_name) {
 
 bool registry_read(const char* key_name, const char* value_name, char* buffer, size_t capacity) {
     const std::string key = compose_key(key_name);
-    return platform::registry_read(key.c_str(), value_name, buffer, capacity);
+    return platform::read_machine_value(key.c_str(), value_name, buffer, capacity);
 }
 
 bool registry_write(const char* key_name, const char* value_name, const char* value_text) {
     const std::string key = compose_key(key_name);
-    return platform::registry_write(key.c_str(), value_name, value_text);
+    return platform::write_machine_value(key.c_str(), value_name, value_text);
+}
+
+void registry_location(const char* key_name, char* out, size_t capacity) {
+    const std::string key = compose_key(key_name);
+    platform::machine_key_location(key.c_str(), out, capacity);
 }

@@ -2,51 +2,19 @@
 #include "install/target_checks.h"
 
 #include <algorithm>
-#include <cstring>
-#include <filesystem>
-#include <system_error>
-#include <vector>
+#include <cinttypes>
 
-#include "install/compose_path.h"
-#include "install/install_run.h"
-#include "platform/platform.h"
-
-namespace fs = std::filesystem;
+#include "install/run_log.h"
 
 namespace {
 
-// Files take whole blocks; 4 KiB is the common block and the safe guess.
-uint64_t in_blocks(uint64_t bytes) { return (bytes + 4095) / 4096 * 4096; }
-
-// The bytes a target now holds that its replacement frees; a link or
-// anything but a plain file frees nothing of the installation.
-uint64_t old_bytes(const char* path) {
-    std::error_code error;
-    if (!fs::is_regular_file(fs::symlink_status(path, error))) return 0;
-    const uintmax_t size = fs::file_size(path, error);
-    return error ? 0 : in_blocks(size);
+bool replaceable(platform::PathKind kind) {
+    return kind == platform::PathKind::missing || kind == platform::PathKind::plain_file ||
+           kind == platform::PathKind::link;
 }
 
-uint64_t new_bytes(const INSTALL_TABLE& table, int index, const PACKAGE_HEADER& header,
-                   const char* readme_file) {
-    if (!is_readme_entry(table.entries[index])) {
-        const int32_t size = header.slot(index);
-        return size > 0 ? in_blocks(static_cast<uint64_t>(size)) : 0;
-    }
-    std::error_code error;
-    const uintmax_t size = fs::file_size(readme_file, error);
-    return error ? 0 : in_blocks(size);
-}
-
-struct Folder {
-    INSTALL_PATH path;
-    uint64_t volume = 0;
-    uint64_t free_bytes = 0;
-};
-
-struct Volume {
-    uint64_t id = 0;
-    uint64_t free_bytes = 0;
+// What the run needs on one file system, group by group as the plan commits them.
+struct Need {
     int64_t used = 0;           // by the replacements committed so far
     int64_t peak = 0;           // the most the run needs at any moment
     int64_t waiting_new = 0;    // copies made, old files not yet freed
@@ -55,76 +23,49 @@ struct Volume {
 
 }  // namespace
 
-bool targets_can_be_written(const INSTALL_TABLE& table, int first, const char* install_folder,
-                            const PACKAGE_HEADER& header, const char* readme_file) {
-    INSTALL_PATH path;
-    if (!compose_path(path, "%s/readme.txt", install_folder)) return false;
-
-    std::vector<Folder> folders;
-    std::vector<Volume> volumes;
-    // The copies wait in groups as the run makes them (install_run.h).
-    int waiting_count = 0;
-    int64_t waiting_bytes = 0;
-    auto commit_group = [&] {
-        for (Volume& volume : volumes) {
-            volume.used += volume.waiting_delta;
-            volume.waiting_new = volume.waiting_delta = 0;
-        }
-        waiting_count = 0;
-        waiting_bytes = 0;
-    };
-    for (int i = std::max(first, 0); i < table.count; ++i) {
-        const INSTALL_FILE& entry = table.entries[i];
-        if (!compose_path(path, "%s%s%s", install_folder, entry.subfolder, entry.file_name))
+bool targets_can_be_written(const RunPlan& plan) {
+    Need needs[INSTALL_FILE_COUNT];
+    for (int i = plan.first; i < plan.count; ++i) {
+        const PlannedEntry& entry = plan.entries[i];
+        if (entry.action == PlanAction::pass_over) continue;
+        if (!replaceable(entry.old_kind)) {
+            platform::record_failure(entry.target, entry.old_kind == platform::PathKind::folder
+                                                       ? "a folder stands where the file goes"
+                                                       : "something that is no file stands where the file goes");
             return false;
-
-        // The folder of this target: checked once, with a copy that is
-        // made and dropped, the one sure test that new files can be made.
-        INSTALL_PATH folder_path;
-        compose_path(folder_path, "%s%s", install_folder, entry.subfolder);
-        const size_t length = std::strlen(folder_path);
-        if (length > 1 && folder_path[length - 1] == platform::PATH_SEPARATOR)
-            folder_path[length - 1] = '\0';
-        auto folder = std::find_if(folders.begin(), folders.end(), [&](const Folder& known) {
-            return std::strcmp(known.path, folder_path) == 0;
-        });
-        if (folder == folders.end()) {
-            std::error_code error;
-            if (!fs::is_directory(folder_path, error)) return false;
-            platform::PendingFile* probe = platform::pending_file_create(path);
-            if (probe == nullptr) return false;
-            platform::pending_file_discard(probe);
-            Folder known;
-            std::memcpy(known.path, folder_path, sizeof known.path);
-            if (!platform::volume_free_space(folder_path, known.volume, known.free_bytes))
-                return false;
-            folders.push_back(known);
-            folder = folders.end() - 1;
         }
-        auto volume = std::find_if(volumes.begin(), volumes.end(),
-                                   [&](const Volume& known) { return known.id == folder->volume; });
-        if (volume == volumes.end()) {
-            volumes.push_back(Volume{folder->volume, folder->free_bytes});
-            volume = volumes.end() - 1;
+        Need& need = needs[plan.folders[entry.folder].volume];
+        const auto fresh = static_cast<int64_t>(entry.new_bytes);
+        const auto old = static_cast<int64_t>(entry.old_bytes);
+        if (entry.action == PlanAction::move) {
+            // Moved in place on its own, after the group before it.
+            need.peak = std::max(need.peak, need.used + fresh);
+            need.used += fresh - old;
+        } else {
+            need.waiting_new += fresh;
+            need.waiting_delta += fresh - old;
+            need.peak = std::max(need.peak, need.used + need.waiting_new);
         }
-
-        const auto fresh = static_cast<int64_t>(new_bytes(table, i, header, readme_file));
-        const auto old = static_cast<int64_t>(old_bytes(path));
-        if (is_readme_entry(entry)) {
-            // Moved in place once the copies before it are committed.
-            commit_group();
-            volume->peak = std::max(volume->peak, volume->used + fresh);
-            volume->used += fresh - old;
-            continue;
+        if (plan.ends_group(i)) {
+            for (Need& each : needs) {
+                each.used += each.waiting_delta;
+                each.waiting_new = each.waiting_delta = 0;
+            }
         }
-        volume->waiting_new += fresh;
-        volume->waiting_delta += fresh - old;
-        volume->peak = std::max(volume->peak, volume->used + volume->waiting_new);
-        ++waiting_count;
-        waiting_bytes += std::max<int32_t>(header.slot(i), 0);
-        if (waiting_group_full(waiting_count, waiting_bytes)) commit_group();
     }
-    for (const Volume& volume : volumes)
-        if (volume.peak > 0 && static_cast<uint64_t>(volume.peak) > volume.free_bytes) return false;
-    return true;
+    bool room = true;
+    for (int v = 0; v < plan.volume_count; ++v) {
+        // Named by the first target folder on it.
+        int f = 0;
+        while (f + 1 < plan.folder_count && plan.folders[f].volume != v) ++f;
+        const char* folder = plan.folders[f].path;
+        const int64_t needed = needs[v].peak > 0 ? needs[v].peak : 0;
+        log_event("free-space %s: %" PRIu64 " bytes free, the run needs %" PRId64, folder,
+                  plan.volumes[v].free_bytes, needed);
+        if (room && static_cast<uint64_t>(needed) > plan.volumes[v].free_bytes) {
+            platform::record_no_space(folder);
+            room = false;
+        }
+    }
+    return room;
 }

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/last_failure.h"
+#include "platform/output.h"
+
 namespace platform {
 
 // ---------------------------------------------------------------- images
@@ -149,6 +152,18 @@ constexpr char PATH_SEPARATOR = '\\';
 constexpr char PATH_SEPARATOR = '/';
 #endif
 
+// How paths and registry texts are held. On Windows UTF-8 (in its WTF-8
+// form, platform/wtf8.h, so that any name the system gives comes back as the
+// same name), reaching the system as UTF-16; elsewhere the system's own
+// bytes, unchanged. Either way a text of the program's own (a message, a
+// typed character) is code page 1252, so the two meet only in the wizard's
+// folder box (wizard/shown_path.h).
+#ifdef _WIN32
+constexpr bool PATHS_ARE_UTF8 = true;
+#else
+constexpr bool PATHS_ARE_UTF8 = false;
+#endif
+
 // The process's working folder into out (capacity bytes, terminator
 // included). False, with out empty, when it is not available or does not fit.
 bool working_folder(char* out, size_t capacity);
@@ -162,6 +177,9 @@ bool remove_file(const char* path);
 // waits (a FIFO or a device could block for ever) and refuses anything that
 // is not a plain file. The stream, or null.
 std::FILE* open_plain_file(const char* path);
+// fopen(path, mode) with the path as the program holds it (on Windows
+// through the wide call): the stream, or null.
+std::FILE* open_file(const char* path, const char* mode);
 // Appends every byte of the plain file source_path to the stream (open for
 // writing) behind what was written to it so far,
 // holding at most a fixed amount of it in memory whatever its size. The
@@ -172,6 +190,22 @@ int64_t append_file(std::FILE* stream, const char* source_path);
 bool move_no_replace(const char* from, const char* to);
 // Flushes a written stream's data to the disk.
 bool flush_to_disk(std::FILE* stream);
+// Makes what was done to the names in a folder (files made, replaced by a
+// move, removed) durable: a power cut after true keeps them. A move is not
+// durable before this, even when the moved file's content is.
+bool flush_folder_entries(const char* folder_path);
+
+// What a path names; a link is never followed (replacing it replaces the
+// link itself).
+enum class PathKind : uint8_t { missing, plain_file, folder, link, other };
+struct PathInfo {
+    PathKind kind = PathKind::missing;
+    uint64_t size = 0;  // bytes of a plain file, else 0
+};
+// False when the system cannot tell (e.g. a folder on the way may not be
+// searched); a name that does not exist is missing, not a failure.
+bool path_info(const char* path, PathInfo& info);
+
 // Calls found(name, context) for each plain file in folder whose name ends in
 // "." + extension, the extension compared without regard to ASCII case.
 // False when the folder cannot be read.
@@ -183,12 +217,20 @@ bool find_files_with_extension(const char* folder, const char* extension,
 // (so a crash leaves nothing behind), else a hidden temporary name beside
 // the target. commit moves it over the target in one step, after flushing it
 // to the disk when durable is true (so that not even a power cut can leave
-// the target empty); discard drops it. Both release the object.
+// the target empty); the move itself is durable once the target's folder is
+// flushed (flush_folder_entries). discard drops it. Both release the object.
 struct PendingFile;
 PendingFile* pending_file_create(const char* target_path);
 std::FILE* pending_file_stream(PendingFile* file);  // the stream to write
 bool pending_file_commit(PendingFile* file, bool durable);
 void pending_file_discard(PendingFile* file);
+// A commit that may be tried again: busy when another program holds the
+// target open (a sharing or lock violation, as an indexer or a virus scan
+// does for a moment). Nothing changed then, and the file stays pending,
+// written and closed (its stream is gone), for another try or a discard.
+// Committed and failed release the object as pending_file_commit does.
+enum class CommitResult : uint8_t { committed, busy, failed };
+CommitResult pending_file_try_commit(PendingFile* file, bool durable);
 // Drops every pending file not yet committed: the process is about to end
 // without its normal shut-down (display or session lost).
 void pending_files_drop_all();
@@ -226,14 +268,30 @@ bool pending_files_flush(PendingFile* const* files, int count);
 // False when path does not exist or the system cannot tell.
 bool volume_free_space(const char* path, uint64_t& volume_id, uint64_t& free_bytes);
 
+// The programs that hold the file at path open, as "name (pid N)" joined by
+// ", ", into out (capacity bytes, terminator included): what stops a busy
+// commit. False, with out empty, when the system cannot name any.
+bool file_holders(const char* path, char* out, size_t capacity);
+
+// ---------------------------------------------------------------- time
+
+// Milliseconds since an arbitrary start; never goes back, whatever the
+// wall clock does.
+uint64_t monotonic_ms();
+
 // ---------------------------------------------------------------- registry
 
 // Values of a key below HKEY_LOCAL_MACHINE. The key path uses backslashes
-// ("Software\\Company\\Product"). Reading succeeds only when the key can be
-// opened for writing by this user and the value fits capacity bytes with its
-// terminator. Writing creates the key when needed and replaces the file
-// holding it in one step.
-bool registry_read(const char* key_path, const char* value_name, char* buffer, size_t capacity);
-bool registry_write(const char* key_path, const char* value_name, const char* text);
+// ("Software\\Company\\Product"); names and values are held as paths are
+// (PATHS_ARE_UTF8). Reading succeeds only when the value is text, fits
+// capacity bytes with its terminator, and the key can be written by this
+// user (the program writes back what it read). Writing creates the key when
+// needed and returns only once the value is on the disk (the file registry
+// replaces its file in one step).
+bool read_machine_value(const char* key_path, const char* value_name, char* buffer, size_t capacity);
+bool write_machine_value(const char* key_path, const char* value_name, const char* text);
+// Where the key is found, for a person reading a log: the file on Linux,
+// the key and the registry view it is in on Windows.
+void machine_key_location(const char* key_path, char* out, size_t capacity);
 
 }  // namespace platform

@@ -8,7 +8,7 @@
 #include "platform/platform.h"
 #include "render/folder.h"
 
-struct DATAFILE_RECORD {
+struct DatafileRecord {
     std::FILE* stream;
     uint32_t open_mode;
     uint8_t run_value;
@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char* MODE_STRINGS[] = {"r", "w", "rb", "wb", "a+b"};
 
-bool readable(const DATAFILE_RECORD* record) {
+bool readable(const DatafileRecord* record) {
     return record != nullptr && record->stream != nullptr &&
            (record->open_mode == DATAFILE_READ || record->open_mode == DATAFILE_READ_APPEND);
 }
@@ -28,13 +28,13 @@ bool readable(const DATAFILE_RECORD* record) {
 // A stream open for reading and appending needs a positioning call between
 // a read and a write, in either order; the Windows runtime refuses the write
 // (or the read) without one. Appending still goes to the end.
-void before_transfer(DATAFILE_RECORD* record) {
+void before_transfer(DatafileRecord* record) {
     if (record->open_mode == DATAFILE_READ_APPEND) std::fseek(record->stream, 0, SEEK_CUR);
 }
 
 }  // namespace
 
-DATAFILE::DATAFILE() : record(new (std::nothrow) DATAFILE_RECORD{}) {}
+DATAFILE::DATAFILE() : record(new (std::nothrow) DatafileRecord{}) {}
 
 DATAFILE::~DATAFILE() {
     close();
@@ -51,7 +51,7 @@ bool DATAFILE::open(const FOLDER* folder, const char* name, uint8_t byte_order, 
     // Opened once in the program; a second open must not leak the first stream.
     if (record->stream != nullptr) close();
 
-    std::FILE* stream = std::fopen(full_name, MODE_STRINGS[mode]);
+    auto* stream = platform::open_file(full_name, MODE_STRINGS[mode]);
     if (stream == nullptr) return false;
     record->stream = stream;
     record->open_mode = mode;
@@ -115,5 +115,5 @@ void DATAFILE::close() {
     }
     record->run_length = 0;
     if (record->stream != nullptr) std::fclose(record->stream);
-    *record = DATAFILE_RECORD{};
+    *record = DatafileRecord{};
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 class FOLDER;
-struct DATAFILE_RECORD;
+struct DatafileRecord;
 
 enum : uint32_t {
     DATAFILE_READ_TEXT = 0,
@@ -33,5 +33,5 @@ public:
     void close();
 
 private:
-    DATAFILE_RECORD* record;
+    DatafileRecord* record;
 };

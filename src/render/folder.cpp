@@ -6,11 +6,11 @@
 
 #include "platform/platform.h"
 
-struct FOLDER_RECORD {
+struct FolderRecord {
     char path[FOLDER_PATH_SIZE];
 };
 
-FOLDER::FOLDER() : record(new (std::nothrow) FOLDER_RECORD{}) {
+FOLDER::FOLDER() : record(new (std::nothrow) FolderRecord{}) {
     if (record == nullptr) return;
     if (!platform::working_folder(record->path, sizeof record->path)) {
         record->path[0] = '\0';

@@ -5,7 +5,7 @@
 
 constexpr size_t FOLDER_PATH_SIZE = 500;
 
-struct FOLDER_RECORD;
+struct FolderRecord;
 
 class FOLDER {
 public:
@@ -20,5 +20,5 @@ public:
     const char* path() const;
 
 private:
-    FOLDER_RECORD* record;
+    FolderRecord* record;
 };

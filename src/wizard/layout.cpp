@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "install/registry.h"
+#include "install/run_log.h"
 #include "wizard/messages.h"
+#include "wizard/page_names.h"
 #include "wizard/pages.h"
 #include "wizard/updater.h"
 
@@ -35,6 +37,7 @@ void UPDATER::redraw_screen() {
 
     const bool new_page = page != shown_page;
     if (new_page) {
+        log_event("page %s", page_name(page));
         for (std::unique_ptr<WIDGET>& widget : widgets) widget.reset();
         widgets[SLOT_EXIT] = create_widget(s16(screen_width() - 100), s16(screen_height() - 40), 80, 20,
                                            MSG_EXIT[language], ACT_EXIT, 0, 0);

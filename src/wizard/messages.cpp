@@ -9,12 +9,12 @@ const uint8_t language_enabled[LANGUAGE_COUNT] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
 const char* const LANGUAGE_CODES[LANGUAGE_COUNT] = {"ENG", "ESP", "FRA", "ITA", "NOR",
                                                     "POR", "SVE", "GER", "DUT"};
 
-MESSAGE_TABLE MSG_README_FILE = {
+MessageTable MSG_README_FILE = {
     "readme_eng.txt", "readme_esp.txt", "readme_fra.txt", "readme_ita.txt", "readme_nor.txt",
     "readme_por.txt", "readme_sve.txt", "readme_ger.txt", "readme_dut.txt",
 };
 
-MESSAGE_TABLE MSG_LANGUAGE_NAME = {
+MessageTable MSG_LANGUAGE_NAME = {
     "Install in English",
     "Instalar en Español"_cp1252,
     "Installation en Français"_cp1252,
@@ -26,33 +26,33 @@ MESSAGE_TABLE MSG_LANGUAGE_NAME = {
     "Installeer in Nederlands",
 };
 
-MESSAGE_TABLE MSG_BACK = {
+MessageTable MSG_BACK = {
     "< Back",    "< Volver",         "< Retour",          "< Indietro", "< Tilbake",
     "< Atrás"_cp1252, "< Bakåt"_cp1252, "< Zurück"_cp1252, "< Terug",
 };
 
-MESSAGE_TABLE MSG_NEXT = {
+MessageTable MSG_NEXT = {
     "Next >", "Siguiente >", "Suite >", "Avanti >", "Neste >",
     "Seguinte >", "Nästa >"_cp1252, "Weiter >", "Volgende >",
 };
 
-MESSAGE_TABLE MSG_FINISH = {
+MessageTable MSG_FINISH = {
     "Finish", "Terminar", "Finir", "Fine", "Avslutt", "Terminar", "Avsluta", "Fertig", "Einde",
 };
 
-MESSAGE_TABLE MSG_EXIT = {
+MessageTable MSG_EXIT = {
     "Exit", "Salir", "Quitter", "Esci", "Avslutt", "Sair", "Avsluta", "Beenden", "Stop",
 };
 
-MESSAGE_TABLE MSG_YES = {
+MessageTable MSG_YES = {
     "Yes", "Sí"_cp1252, "Oui", "Sì"_cp1252, "Ja", "Sim", "Ja", "Ja", "Ja",
 };
 
-MESSAGE_TABLE MSG_NO = {
+MessageTable MSG_NO = {
     "No", "No", "Non", "No", "Nei", "Não"_cp1252, "Nej", "Nein", "Nee",
 };
 
-MESSAGE_TABLE MSG_SOURCE_MISSING = {
+MessageTable MSG_SOURCE_MISSING = {
     "Unable to find a source file",
     "No se encuentra un fichero de origen",
     "Impossible de trouver un fichier source",
@@ -64,7 +64,7 @@ MESSAGE_TABLE MSG_SOURCE_MISSING = {
     "Kan bronbestand niet vinden",
 };
 
-MESSAGE_TABLE MSG_CLICK_NEXT_CONTINUE = {
+MessageTable MSG_CLICK_NEXT_CONTINUE = {
     "Click 'Next' to continue",
     "Pulsa 'Siguiente' para continuar",
     "Cliquez sur 'Suite' pour continuer",
@@ -76,7 +76,7 @@ MESSAGE_TABLE MSG_CLICK_NEXT_CONTINUE = {
     "Klik op 'volgende' om door te gaan",
 };
 
-MESSAGE_TABLE MSG_TITLE = {
+MessageTable MSG_TITLE = {
     "Stadiora 01/02 Update",
     "Actualización Stadiora 01/02"_cp1252,
     "Mise à jour de Stadiora 01/02"_cp1252,
@@ -88,7 +88,7 @@ MESSAGE_TABLE MSG_TITLE = {
     "Stadiora 01/02 Update",
 };
 
-MESSAGE_TABLE MSG_NOT_INSTALLED = {
+MessageTable MSG_NOT_INSTALLED = {
     "Unable to find ST01/02 installation",
     "No se encuentra la instalación del ST01/02"_cp1252,
     "Installation de ST01/02 introuvable",
@@ -100,7 +100,7 @@ MESSAGE_TABLE MSG_NOT_INSTALLED = {
     "Kan het geinstalleerde bestand ST01/02 niet vinden",
 };
 
-MESSAGE_TABLE MSG_REINSTALL = {
+MessageTable MSG_REINSTALL = {
     "Re-install ST01/02 from CD and try again",
     "Reinstala el ST01/02 desde el CD e inténtalo de nuevo"_cp1252,
     "Réinstallez le CD de ST01/02 et réessayez"_cp1252,
@@ -112,7 +112,7 @@ MESSAGE_TABLE MSG_REINSTALL = {
     "Installeer ST01/02 opnieuw en probeer nogmaals",
 };
 
-MESSAGE_TABLE MSG_CURRENT_VERSION = {
+MessageTable MSG_CURRENT_VERSION = {
     "Current installed version:",
     "Versión actual instalada:"_cp1252,
     "Version actuellement installée:"_cp1252,
@@ -124,7 +124,7 @@ MESSAGE_TABLE MSG_CURRENT_VERSION = {
     "Huidige geinstalleerde versie:",
 };
 
-MESSAGE_TABLE MSG_NEW_VERSION = {
+MessageTable MSG_NEW_VERSION = {
     "New version to install:",
     "Nueva versión a instalar:"_cp1252,
     "Nouvelle version à installer:"_cp1252,
@@ -136,7 +136,7 @@ MESSAGE_TABLE MSG_NEW_VERSION = {
     "Nieuwe versie om te installeren:",
 };
 
-MESSAGE_TABLE MSG_CLICK_NEXT_UPDATE = {
+MessageTable MSG_CLICK_NEXT_UPDATE = {
     "Click 'Next' to update",
     "Pulsa en 'Siguiente' para actualizar",
     "Cliquez sur 'Suite' pour mettre à jour"_cp1252,
@@ -148,7 +148,7 @@ MESSAGE_TABLE MSG_CLICK_NEXT_UPDATE = {
     "Klik op 'volgende' om updaten te starten",
 };
 
-MESSAGE_TABLE MSG_INCOMPATIBLE = {
+MessageTable MSG_INCOMPATIBLE = {
     "This update is not compatible with your existing ST01/02 installation. Please download the "
     "full update instead.",
     "Esta actualización no es compatible con tu instalación actual del ST01/02. Intenta bajarte de "
@@ -169,13 +169,13 @@ MESSAGE_TABLE MSG_INCOMPATIBLE = {
     "volledige update opnieuw.",
 };
 
-MESSAGE_TABLE MSG_UPDATING = {
+MessageTable MSG_UPDATING = {
     "Updating...",      "Actualizando...", "Mise à jour..."_cp1252,
     "Aggiornamento in corso...", "Oppdaterer...", "Actualizando...",
     "Uppdaterar...",    "Installiere Update...", "Updating...",
 };
 
-MESSAGE_TABLE MSG_COMPLETED = {
+MessageTable MSG_COMPLETED = {
     "Update completed",
     "Actualización completada"_cp1252,
     "Mise à jour réussie"_cp1252,
@@ -187,7 +187,7 @@ MESSAGE_TABLE MSG_COMPLETED = {
     "Update afgerond",
 };
 
-MESSAGE_TABLE MSG_INSTALL_CORRUPT = {
+MessageTable MSG_INSTALL_CORRUPT = {
     "ST01/02 installation is corrupt",
     "La instalación del ST01/02 está dañada"_cp1252,
     "L'installation de ST01/02 est corrompue",
@@ -199,7 +199,7 @@ MESSAGE_TABLE MSG_INSTALL_CORRUPT = {
     "ST01/02 is niet correct afgerond",
 };
 
-MESSAGE_TABLE MSG_UPDATE_CORRUPT = {
+MessageTable MSG_UPDATE_CORRUPT = {
     "The update file is corrupt",
     "El archivo de actualización está dañado"_cp1252,
     "Le fichier de mise à jour est corrompu"_cp1252,
@@ -211,7 +211,7 @@ MESSAGE_TABLE MSG_UPDATE_CORRUPT = {
     "De update file is onjuist",
 };
 
-MESSAGE_TABLE MSG_QUICKSTART_OLD = {
+MessageTable MSG_QUICKSTART_OLD = {
     "The quick start files from your original installation are out of date. They will still "
     "work, but will not contain the most recent data.",
     "Los ficheros de partidas rapidas de tu instalacion original han caducado. Funcionan, pero no "
@@ -233,7 +233,7 @@ MESSAGE_TABLE MSG_QUICKSTART_OLD = {
     "werken maar zullen niet de meest recente data bevatten..",
 };
 
-MESSAGE_TABLE MSG_QUICKSTART_DELETE = {
+MessageTable MSG_QUICKSTART_DELETE = {
     "Delete the quick start files (recommended) ?",
     "¿Borrar los ficheros de partidas rapidas (recomendado)?"_cp1252,
     "Supprimer les parties express (recommandé) ?"_cp1252,
@@ -245,6 +245,6 @@ MESSAGE_TABLE MSG_QUICKSTART_DELETE = {
     "De snelstart bestanden verwijderen (aanbevolen) ?",
 };
 
-MESSAGE_TABLE MSG_FOLDER_PROMPT = {"", "", "", "", "", "", "", "", ""};
+MessageTable MSG_FOLDER_PROMPT = {"", "", "", "", "", "", "", "", ""};
 
-MESSAGE_TABLE MSG_WRITE_ERROR = {"", "", "", "", "", "", "", "", ""};
+MessageTable MSG_WRITE_ERROR = {"", "", "", "", "", "", "", "", ""};

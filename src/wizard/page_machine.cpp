@@ -2,13 +2,14 @@
 #include <cstring>
 
 #include "frame/input.h"
+#include "platform/platform.h"
 #include "wizard/messages.h"
+#include "wizard/shown_path.h"
 #include "wizard/updater.h"
 
 namespace {
 
 constexpr int FOLDER_FONT = 1;
-constexpr size_t FOLDER_LIMIT = UPDATER_TEXT_SIZE - 1;  // characters
 
 // Pages on which Enter fires the button in SLOT_ENTER_BUTTON.
 bool enter_honoured(int16_t page) {
@@ -39,13 +40,15 @@ bool UPDATER::run_frame() {
             if (enter_honoured(page) && key == KEY_ENTER && widgets[SLOT_ENTER_BUTTON] != nullptr) {
                 widgets[SLOT_ENTER_BUTTON]->activate = true;
             } else if (page == PAGE_ENTER_FOLDER) {
-                size_t length = std::strlen(install_folder);
+                const size_t length = std::strlen(install_folder);
                 if (key == KEY_BACKSPACE) {
-                    if (length > 0) install_folder[length - 1] = '\0';
-                } else if (static_cast<int8_t>(typed) >= 32 && length < FOLDER_LIMIT) {
-                    install_folder[length] = static_cast<char>(typed);
-                    install_folder[length + 1] = '\0';
-                    if (text_width(FOLDER_FONT, install_folder) > bar_width) install_folder[length] = '\0';
+                    remove_last_character(install_folder, platform::PATHS_ARE_UTF8);
+                } else if (static_cast<int8_t>(typed) >= 32 &&
+                           append_typed(install_folder, sizeof install_folder, typed, platform::PATHS_ARE_UTF8)) {
+                    // Measured as the box shows it.
+                    char shown[UPDATER_TEXT_SIZE];
+                    shown_path(install_folder, platform::PATHS_ARE_UTF8, shown, sizeof shown);
+                    if (text_width(FOLDER_FONT, shown) > bar_width) install_folder[length] = '\0';
                 }
                 redraw_screen();
             }

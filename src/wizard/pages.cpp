@@ -6,7 +6,9 @@
 #include <initializer_list>
 
 #include "install/registry.h"
+#include "platform/platform.h"
 #include "wizard/messages.h"
+#include "wizard/shown_path.h"
 #include "wizard/updater.h"
 
 namespace {
@@ -67,7 +69,7 @@ public:
     const PanelGeometry panel;
 
     // A text in the chosen language.
-    const char* message(MESSAGE_TABLE& table) const { return table[updater.language]; }
+    const char* message(MessageTable& table) const { return table[updater.language]; }
 
     WIDGET* place(int16_t slot, int x, int y, int width, int height, const char* caption,
                   int32_t action, int32_t target = 0, uint16_t colour = 0) {
@@ -92,12 +94,12 @@ public:
                      panel.inner_height - 40, "", ACT_FRAME));
     }
 
-    void left_button(int16_t slot, MESSAGE_TABLE& caption, int32_t action, int32_t target = 0) {
+    void left_button(int16_t slot, MessageTable& caption, int32_t action, int32_t target = 0) {
         place(slot, panel.left_button_x, panel.button_top, BUTTON_WIDTH, BUTTON_HEIGHT,
               message(caption), action, target);
     }
 
-    void right_button(int16_t slot, MESSAGE_TABLE& caption, int32_t action, int32_t target = 0) {
+    void right_button(int16_t slot, MessageTable& caption, int32_t action, int32_t target = 0) {
         place(slot, panel.right_button_x, panel.button_top, BUTTON_WIDTH, BUTTON_HEIGHT,
               message(caption), action, target);
     }
@@ -184,7 +186,10 @@ void lay_out_ready(PageLayout& page) {
     page.left_button(SLOT_OTHER_BUTTON, MSG_BACK, ACT_GOTO, PAGE_LANGUAGE);
     page.right_button(SLOT_ENTER_BUTTON, MSG_NEXT, ACT_GOTO, PAGE_UPDATING);
     page.text_line(0, page.message(MSG_CURRENT_VERSION));
-    page.value_line(1, page.updater.installed_version);
+    // Read from the registry, so held as a path is.
+    char installed[UPDATER_TEXT_SIZE];
+    shown_path(page.updater.installed_version, platform::PATHS_ARE_UTF8, installed, sizeof installed);
+    page.value_line(1, installed);
     page.text_line(3, page.message(MSG_NEW_VERSION));
     page.value_line(4, NEW_VERSION_TEXT);
     page.text_line(6, page.message(MSG_CLICK_NEXT_UPDATE));
@@ -232,13 +237,12 @@ void lay_out_quickstart(PageLayout& page) {
                        {page.message(MSG_QUICKSTART_OLD), page.message(MSG_QUICKSTART_DELETE)});
 }
 
-// The folder and its "|" cursor. A folder of 199 characters would make 200:
-// the box then shows its last 198 characters, the end being where typing
-// happens.
+// The folder as the fonts show it (one byte for each of its characters) and
+// its "|" cursor. A folder shown in 199 characters would make 200: the box
+// then shows its last 198 characters, the end being where typing happens.
 void folder_box_caption(const char* folder, char (&caption)[WIDGET_TEXT_SIZE]) {
-    const size_t length = std::strlen(folder);
-    const size_t shown = length < sizeof caption - 2 ? length : sizeof caption - 2;
-    std::memcpy(caption, folder + (length - shown), shown);
+    shown_path(folder, platform::PATHS_ARE_UTF8, caption, sizeof caption - 1);
+    const size_t shown = std::strlen(caption);
     caption[shown] = '|';
     caption[shown + 1] = '\0';
 }

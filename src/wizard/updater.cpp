@@ -8,8 +8,10 @@
 
 #include "frame/input.h"
 #include "install/package.h"
+#include "install/run_log.h"
 #include "render/folder.h"
 #include "wizard/messages.h"
+#include "wizard/page_names.h"
 
 UPDATER::UPDATER() {
     // The folder the fonts are read from: the working folder at start.
@@ -57,6 +59,7 @@ UPDATER::UPDATER() {
 }
 
 UPDATER::~UPDATER() {
+    log_event("end page %s", page_name(page));
     for (std::unique_ptr<WIDGET>& widget : widgets) widget.reset();  // before the graphics close
     close_graphics();
     if (mouse != nullptr) {

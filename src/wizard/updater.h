@@ -84,10 +84,10 @@ public:
 
     // The install file table the run works through (the shipped one unless a
     // test gives another).
-    const INSTALL_TABLE* install_table = nullptr;
+    const InstallTable* install_table = nullptr;
     // The run, from its first step on; a copy it still holds is finished
     // when the UPDATER ends.
-    std::unique_ptr<INSTALL_RUN> install_run;
+    std::unique_ptr<InstallRun> install_run;
 
 private:
     void go_to(int16_t new_page);

@@ -9,7 +9,7 @@
 namespace {
 
 TEST(FileTable, HoldsTheFortySixFilesInPackageOrder) {
-    const INSTALL_TABLE& table = shipped_install_table();
+    const InstallTable& table = shipped_install_table();
     ASSERT_EQ(table.count, 46);
     ASSERT_EQ(table.entries, INSTALL_FILES);
     EXPECT_EQ(PACKAGE_HEADER_SIZE, 184u);
@@ -65,8 +65,8 @@ TEST(FileTable, SpecialEntriesAreNamedInAnyAsciiCase) {
         {"pics.cfg.bak", false, false}, {"", false, false},
     };
     for (const Case& c : cases) {
-        const INSTALL_FILE entries[] = {{"st0102.exe", "/"}, {c.name, "/data/"}};
-        const INSTALL_TABLE table{entries, 2};
+        const InstallFile entries[] = {{"st0102.exe", "/"}, {c.name, "/data/"}};
+        const InstallTable table{entries, 2};
         EXPECT_EQ(is_readme_entry(entries[1]), c.readme) << c.name;
         EXPECT_EQ(is_pics_cfg_entry(entries[1]), c.pics) << c.name;
         EXPECT_EQ(is_readme_entry(table, 1), c.readme) << c.name;

@@ -12,7 +12,9 @@
 
 #include "frame/frame_state.h"
 #include "install/file_table.h"
+#include "install/install_run.h"
 #include "install/registry.h"
+#include "platform/platform.h"
 #include "support/program.h"
 #include "support/system.h"
 
@@ -42,7 +44,7 @@ std::string content(int index, size_t length, char salt) {
 
 // The package the program reads: one 32-bit size per table entry, then the
 // images of the entries that are not readme entries.
-std::string package_of(const INSTALL_TABLE& table, const std::vector<std::string>& images) {
+std::string package_of(const InstallTable& table, const std::vector<std::string>& images) {
     std::string package;
     for (int i = 0; i < table.count; ++i) {
         const uint32_t size = is_readme_entry(table.entries[i]) ? 0 : static_cast<uint32_t>(images[i].size());
@@ -53,13 +55,13 @@ std::string package_of(const INSTALL_TABLE& table, const std::vector<std::string
     return package;
 }
 
-std::string relative(const INSTALL_FILE& entry) { return std::string(entry.subfolder).substr(1) + entry.file_name; }
+std::string relative(const InstallFile& entry) { return std::string(entry.subfolder).substr(1) + entry.file_name; }
 
 class InstallRun : public ::testing::Test {
 protected:
     void SetUp() override { prepare(shipped_install_table()); }
 
-    void prepare(const INSTALL_TABLE& new_table) {
+    void prepare(const InstallTable& new_table) {
         table = &new_table;
         work = root / "work";
         game = root / "game";
@@ -105,6 +107,14 @@ protected:
     int16_t page() { return program->updater().page; }
     void go_back_and_resume();
     bool run_to(int16_t wanted) { return program->run_until([&] { return page() == wanted; }, 200); }
+    // As run_to, however many frames the run's waits for a busy target take
+    // (bounded, so a run that never gets there still ends the test).
+    bool run_to_through_waits(int16_t wanted) {
+        const uint64_t end = platform::monotonic_ms() + 60000;
+        while (page() != wanted && platform::monotonic_ms() < end)
+            if (!program->frame()) break;
+        return page() == wanted;
+    }
 
     // Number of targets that hold their new content, checking every other
     // one still holds its old content.
@@ -129,14 +139,22 @@ protected:
 
 #ifndef _WIN32
     // A small file system of its own at folder (root only), holding what the
-    // folder held.
-    bool mount_small(const fs::path& folder, const char* size) {
+    // folder held: "tmpfs", or "ntfs" (an NTFS image through ntfs-3g, FUSE,
+    // where copies wait under names and each is flushed on its own).
+    bool mount_small(const fs::path& folder, const char* size, const std::string& kind = "tmpfs") {
         if (!testing_support::running_as_root()) return false;
         const fs::path saved = root / "saved";
         fs::rename(folder, saved);
         fs::create_directories(folder);
-        if (testing_support::run_command({"mount", "-t", "tmpfs", "-o", std::string("size=") + size, "tmpfs",
-                                          folder.string()}) != 0) {
+        const fs::path image = root / "ntfs.img";
+        const bool mounted =
+            kind == "ntfs"
+                ? testing_support::run_command({"truncate", "-s", size, image.string()}) == 0 &&
+                      testing_support::run_command({"mkntfs", "-F", "-f", "-q", image.string()}) == 0 &&
+                      testing_support::run_command({"ntfs-3g", image.string(), folder.string()}) == 0
+                : testing_support::run_command({"mount", "-t", "tmpfs", "-o", std::string("size=") + size, "tmpfs",
+                                                folder.string()}) == 0;
+        if (!mounted) {
             fs::remove(folder);
             fs::rename(saved, folder);
             return false;
@@ -151,8 +169,8 @@ protected:
     TempFolder root_folder;
     fs::path root = root_folder.path();
     fs::path work, game;
-    const INSTALL_TABLE* table = nullptr;
-    const INSTALL_TABLE* pending_table = nullptr;
+    const InstallTable* table = nullptr;
+    const InstallTable* pending_table = nullptr;
     std::vector<std::string> old_images, new_images;
     std::vector<fs::path> mounts;
     std::optional<testing_support::ScopedRegistry> registry;
@@ -277,8 +295,12 @@ TEST_F(InstallRun, FileSystemTooSmallForTheRunIsFoundBeforeAnyFileIsTouched) {
     EXPECT_EQ(replaced_targets(), 0);
 }
 
-TEST_F(InstallRun, DiskFilledDuringTheRunStopsAtThatFileWithEveryFileWholeAndResumes) {
-    if (!mount_small(game / "editor", "1m")) GTEST_SKIP() << "needs root to mount a small file system";
+class DiskFilled : public InstallRun, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DiskFilled, DuringTheRunStopsAtThatFileWithEveryFileWholeAndResumes) {
+    const std::string kind = GetParam();
+    if (!mount_small(game / "editor", kind == "ntfs" ? "4m" : "1m", kind))
+        GTEST_SKIP() << "needs root, and ntfs-3g for ntfs, to mount a small file system";
     start_on_ready_page();
     program->click_caption("Next >");
     ASSERT_TRUE(program->run_until([&] { return program->updater().file_counter == 2; }));
@@ -304,14 +326,35 @@ TEST_F(InstallRun, DiskFilledDuringTheRunStopsAtThatFileWithEveryFileWholeAndRes
     EXPECT_EQ(replaced_targets(), INSTALL_FILE_COUNT);
 }
 
+// Where copies wait under names, a run killed in the middle leaves them in
+// every folder; the next run removes them before it weighs the free space.
+TEST_F(InstallRun, CopiesLeftByAKilledRunDoNotFillTheVolumeForTheNextRun) {
+    if (!mount_small(game, "8m", "ntfs")) GTEST_SKIP() << "needs root and ntfs-3g to mount an NTFS image";
+    const uintmax_t room = fs::space(game).available;
+    ASSERT_GT(room, 2u << 20);
+    const std::string left((room - (64u << 10)) / 2, 'l');  // by a process that is gone
+    write_file(game / "data" / ".city.dat.updating-999999999", left);
+    write_file(game / "editor" / ".faq.txt.updating-999999999", left);
+    start_on_ready_page();
+    program->click_caption("Next >");
+    ASSERT_TRUE(run_to(PAGE_COMPLETED));
+    EXPECT_EQ(replaced_targets(), INSTALL_FILE_COUNT);
+    EXPECT_FALSE(fs::exists(game / "data" / ".city.dat.updating-999999999"));
+    EXPECT_FALSE(fs::exists(game / "editor" / ".faq.txt.updating-999999999"));
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, DiskFilled, ::testing::Values("tmpfs", "ntfs"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
 #endif
 
 #ifdef _WIN32
 // The Windows counterparts of the faults above. A folder that is a file is
 // found by the checks before the first file is touched; a target another
 // program holds open, sharing nothing, can only be found when its copy is
-// moved over it, and stops the run at that file. Either way every file is
-// old or new, no temporary is left, and the way back retries.
+// moved over it, is waited for, and stops the run at that file when the
+// hold outlasts the wait (its holder named on standard error). Either way
+// every file is old or new, no temporary is left, and the way back retries.
 class WindowsWriteFault : public InstallRun, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(WindowsWriteFault, StopsTheRunWhichResumesWithThatFile) {
@@ -326,10 +369,25 @@ TEST_P(WindowsWriteFault, StopsTheRunWhichResumesWithThatFile) {
         write_file(data, "");
     }
     start_on_ready_page();
+    testing::internal::CaptureStderr();
+    const uint64_t started = platform::monotonic_ms();
     program->click_caption("Next >");
-    ASSERT_TRUE(run_to(PAGE_WRITE_ERROR));
+    const bool stopped = run_to_through_waits(PAGE_WRITE_ERROR);
+    const uint64_t waited = platform::monotonic_ms() - started;
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(stopped);
     // Entry 2 is the first in "data".
     EXPECT_EQ(program->updater().file_counter, hold ? 3 : 0);
+    if (hold) {
+        EXPECT_GE(waited, BUSY_TARGET_WAIT_MS);
+        // Wine's Restart Manager names no holder: then "another program".
+        const std::string named = "updater: " + (data / "dan.lng").string() + " is in use by ";
+        EXPECT_EQ(said.rfind(named, 0), 0u) << said;
+        if (testing_support::running_under_wine())
+            EXPECT_EQ(said, named + "another program\n");
+        else
+            EXPECT_NE(said.find(" (pid "), std::string::npos) << said;
+    }
 
     if (hold) {
         holder.reset();
@@ -340,7 +398,7 @@ TEST_P(WindowsWriteFault, StopsTheRunWhichResumesWithThatFile) {
     EXPECT_EQ(replaced_targets(), hold ? 2 : 0);
     // Nothing of the failed attempt is left beside the target.
     const auto in_data = std::count_if(table->entries, table->entries + table->count,
-                                       [](const INSTALL_FILE& e) { return std::string(e.subfolder) == "/data/"; });
+                                       [](const InstallFile& e) { return std::string(e.subfolder) == "/data/"; });
     EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), in_data);
     go_back_and_resume();
     program->frame();  // one step: the checks and the entry that failed
@@ -349,9 +407,64 @@ TEST_P(WindowsWriteFault, StopsTheRunWhichResumesWithThatFile) {
     EXPECT_EQ(replaced_targets(), INSTALL_FILE_COUNT);
 }
 
+// A hold shorter than the wait (an indexer or a virus scan opening the
+// file for a moment): the run waits at that file, the page still drawn,
+// and completes once it is free.
+TEST_F(InstallRun, ATargetHeldBrieflyIsWaitedForAndTheRunCompletes) {
+    std::optional<testing_support::HeldOpenFile> holder;
+    holder.emplace(game / "data" / "dan.lng");
+    ASSERT_TRUE(holder->held());
+    start_on_ready_page();
+    program->click_caption("Next >");
+    // Every copy waits for the last step, which moves them in order.
+    ASSERT_TRUE(program->run_until([&] { return program->updater().file_counter == 47; }));
+    for (int frame = 0; frame < 3; ++frame) {
+        program->frame();
+        ASSERT_EQ(page(), PAGE_UPDATING);
+        EXPECT_EQ(program->updater().file_counter, 47);
+    }
+    // The two entries before it are in place (the held one cannot be read).
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(read_file(game / relative(table->entries[i])), new_images[static_cast<size_t>(i)]);
+    holder.reset();
+    ASSERT_TRUE(run_to_through_waits(PAGE_COMPLETED));
+    EXPECT_EQ(replaced_targets(), INSTALL_FILE_COUNT);
+    EXPECT_EQ(registry_version(), NEW_VERSION_TEXT);
+    EXPECT_EQ(std::distance(fs::directory_iterator(game / "data"), fs::directory_iterator()),
+              std::count_if(table->entries, table->entries + table->count,
+                            [](const InstallFile& e) { return std::string(e.subfolder) == "/data/"; }));
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, WindowsWriteFault, ::testing::Values("held_open", "folder_is_a_file"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 #endif
+
+// A target the run could only find at its group's commit, after the bar
+// has run on: found at step 0 with nothing touched, and the run resumes once
+// it is a file again.
+TEST_F(InstallRun, TargetThatIsNoPlainFileIsFoundBeforeAnyFileIsTouched) {
+    const fs::path target = game / "editor" / "faq.txt";  // entry 42, late in the only group
+    std::vector<std::string> kinds = {"folder"};
+#ifndef _WIN32
+    kinds.push_back("fifo");
+#endif
+    for (const std::string& kind : kinds) {
+        SCOPED_TRACE(kind);
+        fs::remove(target);
+        if (kind == "folder") fs::create_directories(target / "in-the-way");
+        else ASSERT_EQ(testing_support::run_command({"mkfifo", target.string()}), 0);
+        start_on_ready_page();
+        program->click_caption("Next >");
+        ASSERT_TRUE(run_to(PAGE_WRITE_ERROR));
+        EXPECT_EQ(program->updater().file_counter, 0);
+        fs::remove_all(target);
+        write_file(target, old_images[42]);
+        EXPECT_EQ(replaced_targets(), 0);
+    }
+    go_back_and_resume();
+    ASSERT_TRUE(run_to(PAGE_COMPLETED));
+    EXPECT_EQ(replaced_targets(), INSTALL_FILE_COUNT);
+}
 
 TEST_F(InstallRun, VersionThatCannotBeStoredIsAWriteErrorAndIsRetried) {
     start_on_ready_page();
@@ -419,9 +532,9 @@ TEST_F(InstallRun, YesOnTheQuickStartPageDeletesEveryQstFileWhateverItsCase) {
 
 // A table with a readme entry and a "pics.cfg" entry, which the shipped
 // table does not have.
-const INSTALL_FILE SPECIAL_ENTRIES[] = {
+const InstallFile SPECIAL_ENTRIES[] = {
     {"st0102.exe", "/"}, {"README.TXT", "/"}, {"pics.cfg", "/data/"}, {"club.dat", "/data/"}};
-const INSTALL_TABLE SPECIAL_TABLE{SPECIAL_ENTRIES, 4};
+const InstallTable SPECIAL_TABLE{SPECIAL_ENTRIES, 4};
 
 class SpecialEntries : public InstallRun {
 protected:
@@ -442,13 +555,14 @@ TEST_F(SpecialEntries, ReadmeIsMovedFromTheLanguagesReadmeFile) {
     EXPECT_EQ(read_file(game / "data" / "club.dat"), new_images[3]);
 }
 
-TEST_F(SpecialEntries, ReadmeThatCannotReplaceItsTargetIsAWriteError) {
+TEST_F(SpecialEntries, ReadmeThatCannotReplaceItsTargetIsAWriteErrorBeforeAnyFileIsTouched) {
     fs::remove(game / "README.TXT");
     fs::create_directories(game / "README.TXT" / "in-the-way");
     start_on_ready_page();
     program->click_caption("Next >");
     ASSERT_TRUE(run_to(PAGE_WRITE_ERROR));
-    EXPECT_EQ(program->updater().file_counter, 2);
+    EXPECT_EQ(program->updater().file_counter, 0);
+    EXPECT_EQ(read_file(game / "st0102.exe"), old_images[0]);
     EXPECT_TRUE(fs::exists(work / "readme_eng.txt"));
 }
 

@@ -27,7 +27,7 @@ std::string read(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::vector<std::string> write_sources(const fs::path& folder, const INSTALL_TABLE& table,
+std::vector<std::string> write_sources(const fs::path& folder, const InstallTable& table,
                                        const std::vector<size_t>& lengths) {
     std::vector<std::string> contents(static_cast<size_t>(table.count));
     for (int i = 0; i < table.count; ++i) {

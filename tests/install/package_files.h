@@ -18,7 +18,7 @@ std::string read(const std::filesystem::path& path);
 // Writes one file per non-readme entry of table into folder, entry i being
 // lengths[i] bytes long; gives the contents (empty for readme entries).
 std::vector<std::string> write_sources(const std::filesystem::path& folder,
-                                       const INSTALL_TABLE& table,
+                                       const InstallTable& table,
                                        const std::vector<size_t>& lengths);
 
 // A package: 46 little-endian slots, then body.

@@ -27,7 +27,7 @@ class PackageTest : public testing::Test {
 protected:
     TempFolder folder;
     WorkingFolder working{folder.path()};
-    const INSTALL_TABLE& table = shipped_install_table();
+    const InstallTable& table = shipped_install_table();
 
     fs::path package_path() const { return folder / "update.dat"; }
     // Names in the folder other than the sources and update.dat (left-over
@@ -43,7 +43,7 @@ protected:
         return names;
     }
     // Extracts entry index into "out.bin"; the result, with source_problem.
-    bool extract(int index, bool& source_problem, const INSTALL_TABLE* with = nullptr) {
+    bool extract(int index, bool& source_problem, const InstallTable* with = nullptr) {
         return extract_file(with != nullptr ? *with : table, index,
                             (folder / "out.bin").string().c_str(), source_problem);
     }
@@ -186,9 +186,9 @@ TEST_F(PackCopyPassTest, FailingCopyPassKeepsTheOldPackage) {
 }
 
 TEST_F(PackageTest, ReadmeEntryHasAnEmptySlotAndNoImage) {
-    std::vector<INSTALL_FILE> entries(INSTALL_FILES, INSTALL_FILES + INSTALL_FILE_COUNT);
+    std::vector<InstallFile> entries(INSTALL_FILES, INSTALL_FILES + INSTALL_FILE_COUNT);
     entries[2] = {"ReadMe.TXT", "/"};
-    const INSTALL_TABLE with_readme{entries.data(), INSTALL_FILE_COUNT};
+    const InstallTable with_readme{entries.data(), INSTALL_FILE_COUNT};
     const std::vector<size_t> lengths = typical_lengths();
     const std::vector<std::string> contents = write_sources(folder.path(), with_readme, lengths);
 

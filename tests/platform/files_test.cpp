@@ -1,7 +1,7 @@
 // The file services of platform.h, the same on Linux and Windows: a file
 // made writable again, a folder that is really a file, the directory search,
 // the pending file that replaces its target in one step, the package read in
-// place and the free space of a volume.
+// place, the free space of a volume and what a path names.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -219,6 +219,34 @@ TEST(VolumeFreeSpace, AFolderAndItsFilesShareOneVolumeWithRoomOnIt) {
     EXPECT_GT(file_free, 0u);
     uint64_t untouched_volume = 7, untouched_free = 7;
     EXPECT_FALSE(platform::volume_free_space((folder / "missing").string().c_str(), untouched_volume, untouched_free));
+}
+
+TEST(PathInfo, TellsWhatAPathNamesWithThePlainFilesSize) {
+    testing_support::TempFolder folder;
+    write_file(folder / "club.dat", std::string(70000, 'c'));
+    write_file(folder / "empty.dat", "");
+    fs::create_directories(folder / "data");
+    struct Case {
+        fs::path path;
+        platform::PathKind kind;
+        uint64_t size;
+    };
+    const Case cases[] = {
+        {folder / "club.dat", platform::PathKind::plain_file, 70000},
+        {folder / "empty.dat", platform::PathKind::plain_file, 0},
+        {folder / "data", platform::PathKind::folder, 0},
+        {folder / "missing.dat", platform::PathKind::missing, 0},
+        {folder / "missing" / "club.dat", platform::PathKind::missing, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        platform::PathInfo info;
+        info.size = 99;
+        ASSERT_TRUE(platform::path_info(c.path.string().c_str(), info));
+        EXPECT_EQ(info.kind, c.kind);
+        EXPECT_EQ(info.size, c.size);
+    }
+    EXPECT_TRUE(platform::flush_folder_entries(folder.path().string().c_str()));
 }
 
 }  // namespace

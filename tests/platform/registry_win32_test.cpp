@@ -53,7 +53,7 @@ protected:
     // (and then the buffer must be untouched).
     static std::string read(const char* name) {
         std::string buffer(200, '#');
-        if (!platform::registry_read(KEY, name, buffer.data(), buffer.size())) {
+        if (!platform::read_machine_value(KEY, name, buffer.data(), buffer.size())) {
             EXPECT_EQ(buffer, std::string(200, '#')) << "changed by a failed read";
             return "<none>";
         }
@@ -61,15 +61,26 @@ protected:
     }
 };
 
+// Texts are held as UTF-8, so any text the registry holds comes back whole,
+// whatever the system's code page.
 TEST_F(SystemRegistry, TextIsStoredAsRegSzWithItsTerminator) {
-    ASSERT_TRUE(platform::registry_write(KEY, "Version", "Version 3.9.68 (\xC9t\xE9)"));
+    const char* const held = "Version 3.9.68 (\xC3\x89t\xC3\xA9 \xD0\x98 \xE3\x82\xB2 \xF0\x9D\x84\x9E)";
+    ASSERT_TRUE(platform::write_machine_value(KEY, "Version", held));
     DWORD type = 0;
     const std::vector<BYTE> data = load(WIDE_KEY, L"Version", type);
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
-    const std::wstring expected = L"Version 3.9.68 (\u00C9t\u00E9)";
+    const std::wstring expected = L"Version 3.9.68 (\u00C9t\u00E9 \u0418 \u30B2 \U0001D11E)";
     ASSERT_EQ(data.size(), (expected.size() + 1) * sizeof(wchar_t));
     EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(data.data())), expected);
-    EXPECT_EQ(read("Version"), "Version 3.9.68 (\xC9t\xE9)");
+    EXPECT_EQ(read("Version"), held);
+    // Bytes that are not UTF-8 name nothing the registry could hold.
+    EXPECT_FALSE(platform::write_machine_value(KEY, "Version", "Version \xE9"));
+}
+
+std::string repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
 }
 
 struct StoredValue {
@@ -90,7 +101,20 @@ TEST_F(SystemRegistry, ValuesAreReadOnlyWhenTheyAreTextThatFits) {
         {"200 unterminated", REG_SZ, std::wstring(200, L'x'), "<none>"},
         {"not text", REG_BINARY, std::wstring(L"abc") + L'\0', "<none>"},
         {"a number", REG_DWORD, L"ab", "<none>"},
-        {"outside the code page", REG_SZ, std::wstring(L"\u4E2D") + L'\0', "<none>"},
+        {"outside the code page", REG_SZ, std::wstring(L"\u4E2D") + L'\0', "\xE4\xB8\xAD"},
+        {"beyond U+FFFF", REG_SZ, std::wstring(L"\U0001D11E") + L'\0', "\xF0\x9D\x84\x9E"},
+        {"an unpaired surrogate", REG_SZ, std::wstring(1, wchar_t(0xD800)) + L'\0', "\xED\xA0\x80"},
+        // The limit counts the bytes of the UTF-8 form: two for each é.
+        {"199 bytes of UTF-8", REG_SZ, std::wstring(99, L'\u00E9') + L"x" + L'\0',
+         repeated("\xC3\xA9", 99) + "x"},
+        {"200 bytes of UTF-8", REG_SZ, std::wstring(100, L'\u00E9') + L'\0', "<none>"},
+        {"expanded", REG_EXPAND_SZ, std::wstring(L"%SystemDrive%\\Games") + L'\0', "C:\\Games"},
+        // The limit holds for the expanded text, not the stored one.
+        {"expanded to 199 bytes", REG_EXPAND_SZ, std::wstring(L"%SystemDrive%") + std::wstring(197, L'x') + L'\0',
+         "C:" + std::string(197, 'x')},
+        {"expanded to 200 bytes", REG_EXPAND_SZ, std::wstring(L"%SystemDrive%") + std::wstring(198, L'x') + L'\0',
+         "<none>"},
+        {"several strings", REG_MULTI_SZ, std::wstring(L"abc") + L'\0' + L'\0', "<none>"},
     };
     for (const StoredValue& c : cases) {
         SCOPED_TRACE(c.label);
@@ -98,9 +122,10 @@ TEST_F(SystemRegistry, ValuesAreReadOnlyWhenTheyAreTextThatFits) {
               static_cast<DWORD>(c.bytes_as_text.size() * sizeof(wchar_t)));
         EXPECT_EQ(read("Location"), c.expected);
     }
-    // An odd number of bytes: the half character is left out.
+    // An odd number of bytes: the system ends the text after the last byte,
+    // so the half character's byte reads as a whole one.
     store(WIDE_KEY, L"Location", REG_SZ, "a\0b", 3);
-    EXPECT_EQ(read("Location"), "a");
+    EXPECT_EQ(read("Location"), "ab");
 }
 
 // A 32-bit game's installer wrote its key into the 32-bit view; a 64-bit
@@ -109,7 +134,7 @@ TEST_F(SystemRegistry, AKeyOnlyInThe32BitViewIsUsedThere) {
     const std::wstring location = std::wstring(L"C:\\Games\\Stadiora") + L'\0';
     store(WOW64_KEY, L"Location", REG_SZ, location.data(), static_cast<DWORD>(location.size() * sizeof(wchar_t)));
     EXPECT_EQ(read("Location"), "C:\\Games\\Stadiora");
-    ASSERT_TRUE(platform::registry_write(KEY, "Version", "2"));
+    ASSERT_TRUE(platform::write_machine_value(KEY, "Version", "2"));
     DWORD type = 0;
     EXPECT_FALSE(load(WOW64_KEY, L"Version", type).empty());
     EXPECT_FALSE(key_exists(WIDE_KEY));
@@ -122,10 +147,10 @@ TEST_F(SystemRegistry, AKeyOnlyInThe32BitViewIsUsedThere) {
 }
 
 TEST_F(SystemRegistry, ANewKeyGoesIntoTheProgramsOwnView) {
-    ASSERT_TRUE(platform::registry_write(KEY, "Version", "1"));
+    ASSERT_TRUE(platform::write_machine_value(KEY, "Version", "1"));
     EXPECT_TRUE(key_exists(WIDE_KEY));
     EXPECT_FALSE(key_exists(WOW64_KEY));
-    EXPECT_FALSE(platform::registry_write("", "Version", "1"));  // never the root itself
+    EXPECT_FALSE(platform::write_machine_value("", "Version", "1"));  // never the root itself
 }
 
 }  // namespace

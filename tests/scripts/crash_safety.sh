@@ -3,15 +3,21 @@
 # that every target is always either its old or its new content, that no
 # partly written file is left (a kill between naming a finished copy and
 # moving it over its target can leave that complete copy), and that a new run
-# then completes the update and removes every leftover.
+# then completes the update and removes every leftover. The third argument
+# puts the game folder on a file system of a given kind (lib/file_systems.bash).
 set -euo pipefail
 updater=$(realpath "$1")
 build=$(realpath "$2")
 here=$(dirname "$0")
 . "$here/../../tools/install_fixture.bash"
+. "$here/lib/file_systems.bash"
 
 root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
+trap 'unmount_file_systems; rm -rf "$root"' EXIT
+game_file_system "${3:-native}" "$root/game" 128
+# Without unnamed files (NTFS) a copy has its name while it is written.
+after_kill=either
+[ "${3:-native}" = native ] || after_kill=killed
 make_fixture "$root" 300
 
 # Enter on the ready page starts the update; Escape once it is complete.
@@ -36,7 +42,7 @@ for run in $(seq 1 $runs); do
   sleep $((delay_ms / 1000))
   kill -KILL "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-  if ! check_targets "$root"; then echo "run $run (killed after ${delay_ms} ms) left damage"; exit 1; fi
+  if ! check_targets "$root" "$after_kill"; then echo "run $run (killed after ${delay_ms} ms) left damage"; exit 1; fi
 done
 echo "$runs killed runs left every file whole"
 

@@ -4,7 +4,9 @@
 # with a non-zero exit code and a line on standard error (before, it spun for
 # ever in its clean-up). In the middle of an update of large files it ends
 # between two files: every target is old or new, no temporary file is left,
-# "Version" is not written, and a new run completes the update.
+# "Version" is not written, and a new run completes the update. The third
+# argument puts the game folder on a file system of a given kind
+# (lib/file_systems.bash).
 set -uo pipefail
 updater=$(realpath "$1")
 build=$(realpath "$2")
@@ -13,9 +15,12 @@ tool="$build/tests/scripts/x11_window_tool"
 source "$(dirname "$0")/lib/xvfb.bash"
 source "$top/tools/install_fixture.bash"
 source "$top/tools/click_through.bash"
+source "$(dirname "$0")/lib/file_systems.bash"
 [ -x "$tool" ] || fail "x11_window_tool not built in $build/tests/scripts"
+trap 'unmount_file_systems; cleanup' EXIT
 
 # Files of 4 MiB: the run lasts long enough to lose the display in its middle.
+game_file_system "${3:-native}" "$WORK/game" 1024
 make_fixture "$WORK" 4096 >/dev/null || fail "could not prepare the installation"
 regfile="$registry/Software/Quillmoor Ltd/Stadiora 01-02.reg"
 # What the window shows on the ready page (the pages' golden image).
@@ -90,16 +95,24 @@ first="$game${INSTALL_FILES[0]}"
 old_inode=$(stat -c %i "$first")
 page_geometry "$work"
 click_button "$window" "$WORK/shown.ppm" "$BUTTON_X" "$BUTTON_Y" || fail "\"Next >\" was not pressed"
-# Once the first file is replaced the run is under way. The wizard is held
-# while the display goes, so that the loss lands in the middle of the run
-# however fast the machine copies; it meets the loss where it was held,
-# perhaps in the middle of a file.
+# Once the first file is replaced the run is under way. Where copies wait
+# under names (NTFS), it is lost with a dozen of them waiting, more than a
+# few: every one must be removed. The wizard is held while the display goes,
+# so that the loss lands in the middle of the run however fast the machine
+# copies; it meets the loss where it was held, perhaps in the middle of a file.
+under_way() {
+  if [ "${1:-native}" = native ]; then
+    [ "$(stat -c %i "$first" 2>/dev/null)" != "$old_inode" ]
+  else
+    [ "$(find "$game" -name '.*.updating-*' | wc -l)" -ge 12 ]
+  fi
+}
 for i in $(seq 1 6000); do
-  [ "$(stat -c %i "$first" 2>/dev/null)" != "$old_inode" ] && break
+  under_way "${3:-native}" && break
   running || fail "the wizard ended before the update started"
   sleep 0.01
 done
-[ "$(stat -c %i "$first" 2>/dev/null)" != "$old_inode" ] || fail "the update did not start"
+under_way "${3:-native}" || fail "the update did not start"
 kill -STOP "$pid"
 lose_display
 kill -CONT "$pid"

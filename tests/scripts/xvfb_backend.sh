@@ -53,9 +53,11 @@ wait_for_line "$OUT" "^up$" 10 || fail "the click did not arrive"
 # A move onto the window's edge is the program's like any other.
 timeout 10 xdotool mousemove --window "$id" 0 25
 wait_for_line "$OUT" "^move 0 25$" 10 || fail "the move onto the edge did not arrive"
-# Pressed inside, released outside (the window sits at 192,144): the release
-# and the pointer's way out are not the program's, nor the edge position
-# that SDL reports for a pointer outside.
+# Pressed inside, released outside (the window sits at 192,144): the pointer
+# is the window's while the button is held, so the release arrives, with the
+# place outside where it happened first (no button under the last position
+# inside may fire); the pointer's way out is not the program's, nor the edge
+# position that SDL reports for a pointer outside.
 timeout 10 xdotool mousemove --window "$id" 30 40 mousedown 1 mousemove 100 60 mousemove 5 5 mouseup 1
 timeout 10 "$TOOL" close "$id" || fail "could not send the close request"
 wait "$PROBE_PID"
@@ -72,7 +74,7 @@ key 65 char 97 key 90 char 90 key 53 char 53 key 37 key 39 key 45 key 46 key 32 
 typed=$(sed -n '/^char 32$/,$p' "$OUT" | sed 1d | grep '^char ' | tr '\n' ' ')
 [ "$typed" = "char 233 char 128 char 147 " ] || fail "typed text gave: $typed"
 pointer=$(sed -n '/^char 32$/,$p' "$OUT" | grep -E '^(move|down|up)' | tr '\n' ' ')
-[ "$pointer" = "move 10 20 down up move 0 25 move 30 40 down " ] || fail "pointer gave: $pointer"
+[ "$pointer" = "move 10 20 down up move 0 25 move 30 40 down move -187 -139 up " ] || fail "pointer gave: $pointer"
 sed -n "/^up$/,\$p" "$OUT" | grep -x close >/dev/null || fail "no close event after the pointer events"
 [ "$(head -n1 "$OUT")" = "start cursor known" ] || fail "before the window: $(head -n1 "$OUT")"
 echo "PASS"

@@ -79,6 +79,22 @@ private:
     void* handle_ = nullptr;
 };
 bool file_is_hidden(const std::filesystem::path& path);
+// True under Wine rather than Windows (some system services are stubs there).
+bool running_under_wine();
+// A file's attributes (FILE_ATTRIBUTE_* values; 0xFFFFFFFF when unreadable)
+// and their setting.
+namespace attribute {
+constexpr uint32_t READ_ONLY = 0x1, HIDDEN = 0x2, SYSTEM = 0x4, ARCHIVE = 0x20, NORMAL = 0x80,
+                   NOT_INDEXED = 0x2000;
+}
+uint32_t file_attributes(const std::filesystem::path& path);
+bool set_file_attributes(const std::filesystem::path& path, uint32_t attributes);
+// A file's access list in the system's text form (SDDL, "D:P(A;;FA;;;BA)"):
+// only its explicit entries (those not inherited from the folder), with the
+// protected mark; "" when it cannot be read. Set from that form, for a file
+// whose entries are replaced (its folder's are inherited unless protected).
+std::string explicit_access_list(const std::filesystem::path& path);
+bool set_access_list(const std::filesystem::path& path, const std::string& sddl);
 #else
 // POSIX only: permissions and users.
 bool running_as_root();

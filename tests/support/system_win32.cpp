@@ -1,4 +1,6 @@
 #include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <cstdlib>
 #include <string>
@@ -125,6 +127,78 @@ void HeldOpenFile::release() {
 bool file_is_hidden(const std::filesystem::path& path) {
     const DWORD attributes = GetFileAttributesW(path.wstring().c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+}
+
+bool running_under_wine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+uint32_t file_attributes(const std::filesystem::path& path) {
+    return GetFileAttributesW(path.wstring().c_str());
+}
+
+bool set_file_attributes(const std::filesystem::path& path, uint32_t attributes) {
+    return SetFileAttributesW(path.wstring().c_str(), attributes) != 0;
+}
+
+std::string explicit_access_list(const std::filesystem::path& path) {
+    PACL list = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    std::wstring name = path.wstring();
+    if (GetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, &list, nullptr, &descriptor) != ERROR_SUCCESS)
+        return "";
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(descriptor, &control, &revision);
+    std::string text = (control & SE_DACL_PROTECTED) != 0 ? "D:P" : "D:";
+    // Each explicit entry alone through a descriptor of its own.
+    for (DWORD i = 0; list != nullptr && i < list->AceCount; ++i) {
+        void* entry = nullptr;
+        if (!GetAce(list, i, &entry)) continue;
+        const auto* header = static_cast<const ACE_HEADER*>(entry);
+        if ((header->AceFlags & INHERITED_ACE) != 0) continue;
+        alignas(ACL) unsigned char buffer[512];
+        auto* single = reinterpret_cast<PACL>(buffer);
+        SECURITY_DESCRIPTOR one;
+        LPWSTR sddl = nullptr;
+        if (InitializeAcl(single, sizeof buffer, ACL_REVISION) &&
+            AddAce(single, ACL_REVISION, MAXDWORD, entry, header->AceSize) &&
+            InitializeSecurityDescriptor(&one, SECURITY_DESCRIPTOR_REVISION) &&
+            SetSecurityDescriptorDacl(&one, TRUE, single, FALSE) &&
+            ConvertSecurityDescriptorToStringSecurityDescriptorW(&one, SDDL_REVISION_1,
+                                                                DACL_SECURITY_INFORMATION, &sddl, nullptr)) {
+            std::wstring piece = sddl;
+            LocalFree(sddl);
+            if (piece.rfind(L"D:", 0) == 0) piece.erase(0, 2);
+            text += std::filesystem::path(piece).string();
+        }
+    }
+    LocalFree(descriptor);
+    return text;
+}
+
+bool set_access_list(const std::filesystem::path& path, const std::string& sddl) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(wide(sddl).c_str(), SDDL_REVISION_1,
+                                                              &descriptor, nullptr))
+        return false;
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL list = nullptr;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorDacl(descriptor, &present, &list, &defaulted);
+    GetSecurityDescriptorControl(descriptor, &control, &revision);
+    std::wstring name = path.wstring();
+    const DWORD result = SetNamedSecurityInfoW(
+        name.data(), SE_FILE_OBJECT,
+        DACL_SECURITY_INFORMATION | ((control & SE_DACL_PROTECTED) != 0 ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                                          : UNPROTECTED_DACL_SECURITY_INFORMATION),
+        nullptr, nullptr, list, nullptr);
+    LocalFree(descriptor);
+    return result == ERROR_SUCCESS;
 }
 
 }  // namespace testing_support

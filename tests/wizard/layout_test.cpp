@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "support/golden.h"
 #include "wizard_fixture.h"
 
@@ -149,6 +150,19 @@ TEST_F(WizardTest, TheFolderBoxShowsTheLast199CharactersOfALongFolder) {
     EXPECT_EQ(std::string(slot(2).text), folder.substr(1) + "|");
     EXPECT_EQ(slot(2).action, ACT_TEXTBOX);
     EXPECT_TRUE(slot(2).pressed);
+}
+
+// Held as UTF-8 (Windows), a character the fonts cannot draw shows as '?';
+// held as bytes (elsewhere), the bytes show as they are.
+TEST_F(WizardTest, TheFolderBoxShowsAPathAsTheFontsCanDrawIt) {
+    install_game();
+    start();
+    // C:\Łódź\Cœur\ゲーム in UTF-8.
+    const std::string folder = "C:\\\xC5\x81\xC3\xB3" "d\xC5\xBA\\C\xC5\x93ur\\\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0";
+    std::snprintf(updater().install_folder, UPDATER_TEXT_SIZE, "%s", folder.c_str());
+    show(PAGE_ENTER_FOLDER);
+    EXPECT_EQ(std::string(slot(2).text),
+              platform::PATHS_ARE_UTF8 ? "C:\\?\xF3" "d?\\C\x9Cur\\???|" : folder + "|");
 }
 
 // ---------------------------------------------------------------- golden images

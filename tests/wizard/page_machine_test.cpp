@@ -4,6 +4,7 @@
 #include <string>
 
 #include "case_names.h"
+#include "platform/platform.h"
 #include "wizard_fixture.h"
 
 namespace wizard_test {
@@ -164,6 +165,23 @@ INSTANTIATE_TEST_SUITE_P(
                       EditCase{"arrow_key", "/games", 37, 0, "/games"}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
+// Backspace takes a whole character of a path held as UTF-8 (Windows), one
+// byte of a path held as bytes; typing after it works either way.
+TEST_F(WizardTest, BackspaceRemovesAWholeCharacter) {
+    install_game();
+    start();
+    std::snprintf(updater().install_folder, UPDATER_TEXT_SIZE, "%s", "/\xC5\x81\xE3\x82\xB2");  // /Łゲ
+    show(PAGE_ENTER_FOLDER);
+    key(VK_BACK, 8);
+    EXPECT_TRUE(program.frame());
+    EXPECT_EQ(std::string(updater().install_folder), platform::PATHS_ARE_UTF8 ? "/\xC5\x81" : "/\xC5\x81\xE3\x82");
+    key(0, 'a');
+    EXPECT_TRUE(program.frame());
+    EXPECT_EQ(std::string(updater().install_folder),
+              platform::PATHS_ARE_UTF8 ? "/\xC5\x81" "a" : "/\xC5\x81\xE3\x82" "a");
+    EXPECT_EQ(std::string(slot(2).text), platform::PATHS_ARE_UTF8 ? "/?a|" : "/\xC5\x81\xE3\x82" "a|");
+}
+
 // ---------------------------------------------------------------- clicks
 
 TEST_F(WizardTest, ClickIsPressAndReleaseStrictlyInside) {
@@ -183,6 +201,11 @@ TEST_F(WizardTest, ClickIsPressAndReleaseStrictlyInside) {
         {"bottom_border", cx, next.y + next.height, cx, next.y + next.height},
         {"release_outside", cx, cy, next.x - 5, cy},
         {"press_outside", next.x - 5, cy, cx, cy},
+        // The backends hold the pointer while the button is down: a release
+        // off the window arrives with its place (a lost capture at -1, -1),
+        // fires nothing and leaves the next click whole.
+        {"release_off_the_window", cx, cy, -50, 700},
+        {"capture_lost", cx, cy, -1, -1},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.name);

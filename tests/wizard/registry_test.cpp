@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "install/registry.h"
 #include "platform/platform.h"
@@ -40,16 +41,16 @@ protected:
 
     std::string read(const char* name, size_t capacity = 200) {
         std::string buffer(capacity, '#');
-        if (!platform::registry_read(KEY, name, buffer.data(), capacity)) return "<none>";
+        if (!platform::read_machine_value(KEY, name, buffer.data(), capacity)) return "<none>";
         return buffer.c_str();
     }
 };
 
 #ifndef _WIN32
 TEST_F(Registry, AKeyIsATextFileOfNameValueLinesInItsFolders) {
-    ASSERT_TRUE(platform::registry_write(KEY, "Version", "Version 3.69"));
-    ASSERT_TRUE(platform::registry_write(KEY, "Location", "C:\\Games\\Stadiora"));
-    ASSERT_TRUE(platform::registry_write(KEY, "Version", "Version 3.9.68"));
+    ASSERT_TRUE(platform::write_machine_value(KEY, "Version", "Version 3.69"));
+    ASSERT_TRUE(platform::write_machine_value(KEY, "Location", "C:\\Games\\Stadiora"));
+    ASSERT_TRUE(platform::write_machine_value(KEY, "Version", "Version 3.9.68"));
     EXPECT_EQ(read_file(key_file), "Version=Version 3.9.68\nLocation=C:\\\\Games\\\\Stadiora\n");
     // Nothing else is left beside it, such as a temporary file.
     EXPECT_EQ(std::distance(fs::directory_iterator(key_file.parent_path()), fs::directory_iterator()), 1);
@@ -58,36 +59,39 @@ TEST_F(Registry, AKeyIsATextFileOfNameValueLinesInItsFolders) {
 #endif
 
 TEST_F(Registry, AnyTextRoundTrips) {
-    const std::string texts[] = {
-        "",         "plain",         "back\\slash",   "new\nline",  "\\n not a newline",
-        "a=b=c",    "trailing\\",    "\r\ncarriage", "\xE9t\xE9", std::string(500, 'x'),
+    std::vector<std::string> texts = {
+        "",      "plain",      "back\\slash",   "new\nline",           "\\n not a newline",
+        "a=b=c", "trailing\\", "\r\ncarriage", "\xC3\xA9t\xC3\xA9 \xF0\x9D\x84\x9E",
     };
+    // Held as bytes, any bytes; held as UTF-8 (Windows), only UTF-8 is text.
+    if (!platform::PATHS_ARE_UTF8) texts.push_back("\xE9t\xE9");
+    texts.push_back(std::string(500, 'x'));
     for (const std::string& text : texts) {
-        ASSERT_TRUE(platform::registry_write(KEY, "Value", text.c_str()));
+        ASSERT_TRUE(platform::write_machine_value(KEY, "Value", text.c_str()));
         EXPECT_EQ(read("Value", 1000), text);
     }
     // Names with the characters the format uses.
     for (const char* name : {"a=b", "back\\slash", "two\nlines", "=", "\\n"}) {
-        ASSERT_TRUE(platform::registry_write(KEY, name, name));
+        ASSERT_TRUE(platform::write_machine_value(KEY, name, name));
         EXPECT_EQ(read(name), name);
     }
-    EXPECT_EQ(read("Value", 1000), texts[std::size(texts) - 1]);
+    EXPECT_EQ(read("Value", 1000), texts.back());
 }
 
 TEST_F(Registry, AValueIsReadOnlyWhenItFitsWithItsTerminator) {
-    ASSERT_TRUE(platform::registry_write(KEY, "Location", std::string(199, 'a').c_str()));
+    ASSERT_TRUE(platform::write_machine_value(KEY, "Location", std::string(199, 'a').c_str()));
     EXPECT_EQ(read("Location"), std::string(199, 'a'));
     EXPECT_EQ(read("Location", 199), "<none>");
-    ASSERT_TRUE(platform::registry_write(KEY, "Location", std::string(200, 'a').c_str()));
+    ASSERT_TRUE(platform::write_machine_value(KEY, "Location", std::string(200, 'a').c_str()));
     EXPECT_EQ(read("Location"), "<none>");
 }
 
 TEST_F(Registry, ValueNamesIgnoreLetterCaseAndMissingOnesAreNotRead) {
     EXPECT_EQ(read("Version"), "<none>");  // no key
-    ASSERT_TRUE(platform::registry_write(KEY, "Version", "1"));
+    ASSERT_TRUE(platform::write_machine_value(KEY, "Version", "1"));
     EXPECT_EQ(read("VERSION"), "1");
     EXPECT_EQ(read("Location"), "<none>");
-    ASSERT_TRUE(platform::registry_write(KEY, "version", "2"));
+    ASSERT_TRUE(platform::write_machine_value(KEY, "version", "2"));
     EXPECT_EQ(read("Version"), "2");
 #ifndef _WIN32
     EXPECT_EQ(read_file(key_file), "version=2\n");
@@ -97,7 +101,7 @@ TEST_F(Registry, ValueNamesIgnoreLetterCaseAndMissingOnesAreNotRead) {
 TEST_F(Registry, TheProductOperationsUseTheCompanyPath) {
     ASSERT_TRUE(registry_write(PRODUCT_KEY_NAME, "Version", NEW_VERSION_TEXT));
     char buffer[200] = {};
-    ASSERT_TRUE(platform::registry_read(KEY, "Version", buffer, sizeof buffer));
+    ASSERT_TRUE(platform::read_machine_value(KEY, "Version", buffer, sizeof buffer));
     EXPECT_STREQ(buffer, NEW_VERSION_TEXT);
     std::memset(buffer, 0, sizeof buffer);
     ASSERT_TRUE(registry_read(PRODUCT_KEY_NAME, "Version", buffer, sizeof buffer));
@@ -113,18 +117,18 @@ TEST_F(Registry, TheProductOperationsUseTheCompanyPath) {
 TEST_F(Registry, KeysStayBelowTheRoot) {
     for (const char* key : {"", "Software\\..\\x", "Software\\\\x", "Software\\a/b", ".", "x\\"}) {
         SCOPED_TRACE(key);
-        EXPECT_FALSE(platform::registry_write(key, "Value", "1"));
+        EXPECT_FALSE(platform::write_machine_value(key, "Value", "1"));
     }
     EXPECT_FALSE(fs::exists(root.path() / "x.reg"));
 }
 
 TEST_F(Registry, AKeyThisUserMayNotChangeCannotBeOpened) {
-    ASSERT_TRUE(platform::registry_write(KEY, "Version", "1"));
+    ASSERT_TRUE(platform::write_machine_value(KEY, "Version", "1"));
     fs::permissions(key_file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     if (!testing_support::running_as_root()) {
         EXPECT_EQ(read("Version"), "<none>");
-        EXPECT_FALSE(platform::registry_write(KEY, "Version", "2"));
+        EXPECT_FALSE(platform::write_machine_value(KEY, "Version", "2"));
         return;
     }
     // Permissions do not bind root: check as an ordinary user, in a child.
@@ -132,7 +136,7 @@ TEST_F(Registry, AKeyThisUserMayNotChangeCannotBeOpened) {
         {
             if (!testing_support::become_nobody()) std::_Exit(3);
             if (read("Version") != "<none>") std::_Exit(1);
-            if (platform::registry_write(KEY, "Version", "2")) std::_Exit(2);
+            if (platform::write_machine_value(KEY, "Version", "2")) std::_Exit(2);
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");
@@ -162,7 +166,7 @@ TEST_F(Registry, StoringAValueKeepsEveryOtherLineAsItWas) {
         fs::create_directories(key_file.parent_path());
         std::ofstream(key_file, std::ios::binary) << c.before;
         const std::string location = read("Location");
-        ASSERT_TRUE(platform::registry_write(KEY, "Version", "2"));
+        ASSERT_TRUE(platform::write_machine_value(KEY, "Version", "2"));
         EXPECT_EQ(read_file(key_file), c.after);
         EXPECT_EQ(read("Location"), location);
         EXPECT_EQ(read("Version"), "2");
@@ -181,20 +185,20 @@ TEST_F(Registry, ValuesReadFromHandWrittenFiles) {
     EXPECT_EQ(read("Escapes"), "a\\b\nc\rd=e");
     EXPECT_EQ(read("Carriage"), "ends in CR\r");
     // A value ending in a carriage return still round-trips.
-    ASSERT_TRUE(platform::registry_write(KEY, "Carriage", "again\r"));
+    ASSERT_TRUE(platform::write_machine_value(KEY, "Carriage", "again\r"));
     EXPECT_EQ(read("Carriage"), "again\r");
 }
 
 // A writer that dies while storing (here: its file size limit is hit while
 // the new key is written) leaves its temporary file; the next writer clears it.
 TEST_F(Registry, AWriterThatDiedWhileStoringLeavesNothingForGood) {
-    ASSERT_TRUE(platform::registry_write(KEY, "Location", "/games/st0102"));
+    ASSERT_TRUE(platform::write_machine_value(KEY, "Location", "/games/st0102"));
     const pid_t child = fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
         const rlimit limit{8, 8};
         setrlimit(RLIMIT_FSIZE, &limit);
-        platform::registry_write(KEY, "Version", "Version 3.9.68");
+        platform::write_machine_value(KEY, "Version", "Version 3.9.68");
         std::_Exit(0);
     }
     int status = 0;
@@ -205,7 +209,7 @@ TEST_F(Registry, AWriterThatDiedWhileStoringLeavesNothingForGood) {
     };
     ASSERT_EQ(files_beside_key(), 2);  // the key and the dead writer's file
 
-    ASSERT_TRUE(platform::registry_write(KEY, "Version", "Version 3.9.68"));
+    ASSERT_TRUE(platform::write_machine_value(KEY, "Version", "Version 3.9.68"));
     EXPECT_EQ(files_beside_key(), 1);
     EXPECT_EQ(read_file(key_file), "Location=/games/st0102\nVersion=Version 3.9.68\n");
 }
@@ -239,7 +243,7 @@ TEST(RegistryRoot, FollowsTheEnvironment) {
         set("UPDATER_REGISTRY", c.registry);
         set("XDG_DATA_HOME", c.data_home);
         set("HOME", c.home);
-        ASSERT_TRUE(platform::registry_write("Key", "Value", "1"));
+        ASSERT_TRUE(platform::write_machine_value("Key", "Value", "1"));
         EXPECT_TRUE(fs::exists(folder.path() / c.expected / "Key.reg")) << c.expected;
         fs::remove_all(folder.path() / c.expected);
     }

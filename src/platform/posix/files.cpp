@@ -92,6 +92,8 @@ bool make_writable(const char* path) {
 
 bool remove_file(const char* path) { return unlink(path) == 0; }
 
+std::FILE* open_file(const char* path, const char* mode) { return std::fopen(path, mode); }
+
 std::FILE* open_plain_file(const char* path) {
     const int fd = open_plain_descriptor(path);
     if (fd < 0) return nullptr;
@@ -101,7 +103,11 @@ std::FILE* open_plain_file(const char* path) {
 }
 
 int64_t append_file(std::FILE* out, const char* source_path) {
-    if (out == nullptr || std::fflush(out) != 0) return -1;
+    if (out == nullptr) return -1;
+    if (std::fflush(out) != 0) {
+        record_error("", errno);
+        return -1;
+    }
     const int source = open_plain_descriptor(source_path);
     if (source < 0) return -1;
     const int target = fileno(out);
@@ -122,6 +128,7 @@ int64_t append_file(std::FILE* out, const char* source_path) {
                    errno == EBADF || errno == EPERM || errno == ETXTBSY) {
             in_kernel = false;
         } else {
+            record_error(source_path, errno);
             failed = true;
             break;
         }
@@ -135,10 +142,12 @@ int64_t append_file(std::FILE* out, const char* source_path) {
             if (got == 0) break;
             if (got < 0) {
                 if (errno == EINTR) continue;
+                record_error(source_path, errno);
                 failed = true;
                 break;
             }
             failed = !write_all(target, buffer.get(), static_cast<size_t>(got));
+            if (failed) record_error("", errno);
             if (!failed) copied += got;
         }
     }
@@ -148,7 +157,10 @@ int64_t append_file(std::FILE* out, const char* source_path) {
     return failed ? -1 : copied;
 }
 
-bool move_no_replace(const char* from, const char* to) {
+namespace {
+
+// The move itself; errno tells why when it fails.
+bool move_no_replace_once(const char* from, const char* to) {
 #ifdef RENAME_NOREPLACE
     if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
     if (errno == EXDEV) return move_across_file_systems(from, to);
@@ -165,13 +177,54 @@ bool move_no_replace(const char* from, const char* to) {
     if (errno == EXDEV) return move_across_file_systems(from, to);
     // No hard links there (or a folder): check, then rename.
     struct stat info;
-    if (lstat(to, &info) == 0 || errno != ENOENT) return false;
+    if (lstat(to, &info) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    if (errno != ENOENT) return false;
     return rename(from, to) == 0;
+}
+
+}  // namespace
+
+bool move_no_replace(const char* from, const char* to) {
+    if (move_no_replace_once(from, to)) return true;
+    record_error(to, errno);
+    return false;
 }
 
 bool flush_to_disk(std::FILE* file) {
     if (file == nullptr || std::fflush(file) != 0) return false;
     return fsync(fileno(file)) == 0;
+}
+
+bool flush_folder_entries(const char* folder_path) {
+    const int fd = open(folder_path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool ok = fd >= 0 && fsync(fd) == 0;
+    if (!ok) record_error(folder_path, errno);
+    if (fd >= 0) close(fd);
+    return ok;
+}
+
+bool path_info(const char* path, PathInfo& info) {
+    info = PathInfo();
+    struct stat status;
+    if (lstat(path, &status) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return true;
+        record_error(path, errno);
+        return false;
+    }
+    if (S_ISREG(status.st_mode)) {
+        info.kind = PathKind::plain_file;
+        info.size = static_cast<uint64_t>(status.st_size);
+    } else if (S_ISDIR(status.st_mode)) {
+        info.kind = PathKind::folder;
+    } else if (S_ISLNK(status.st_mode)) {
+        info.kind = PathKind::link;
+    } else {
+        info.kind = PathKind::other;
+    }
+    return true;
 }
 
 bool find_files_with_extension(const char* folder, const char* extension,

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,6 +31,7 @@ struct PendingFile {
 
 struct SourceFile {
     int fd = -1;
+    std::string path;  // named in failure reports
 };
 
 namespace {
@@ -93,18 +95,27 @@ void remove_stale_temporaries(const std::string& target) {
     closedir(folder);
 }
 
+// A read that found the end of the package before the bytes it needed.
+void record_short_package(const SourceFile* source) {
+    record_failure(source->path.c_str(), "the package ends before the image does");
+}
+
 // The fallback copy through the program: one fixed buffer, whatever the size.
-bool copy_through_buffer(int to, int from, int64_t offset, int64_t length, bool& source_fault) {
+bool copy_through_buffer(const PendingFile* file, int to, const SourceFile* source, int64_t offset,
+                         int64_t length, bool& source_fault) {
     static unsigned char buffer[1 << 20];
     while (length > 0) {
         const size_t chunk = length < int64_t{sizeof buffer} ? static_cast<size_t>(length) : sizeof buffer;
-        const ssize_t got = pread(from, buffer, chunk, offset);
+        const ssize_t got = pread(source->fd, buffer, chunk, offset);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
+            if (got < 0) record_error(source->path.c_str(), errno);
+            else record_short_package(source);
             source_fault = true;
             return false;
         }
         if (!posix::write_all(to, buffer, static_cast<size_t>(got))) {
+            record_error(file->target.c_str(), errno);
             source_fault = false;
             return false;
         }
@@ -112,6 +123,16 @@ bool copy_through_buffer(int to, int from, int64_t offset, int64_t length, bool&
         length -= got;
     }
     return true;
+}
+
+// Whether syncfs reaches the disk of the file system holding fd. A FUSE
+// file system (NTFS through ntfs-3g, for one) gets it only if its daemon
+// implements it, which cannot be asked; each file's own fdatasync is passed
+// on to every daemon.
+bool flush_reaches_disk(int fd) {
+    constexpr unsigned long FUSE_MAGIC = 0x65735546;
+    struct statfs info;
+    return fstatfs(fd, &info) == 0 && static_cast<unsigned long>(info.f_type) != FUSE_MAGIC;
 }
 
 }  // namespace
@@ -138,12 +159,14 @@ PendingFile* pending_file_create(const char* target_path) {
         file->registry_slot = posix::pending_registry_add(file->temporary.c_str());
         fd = open(file->temporary.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0666);
         if (fd < 0) {
+            record_error(target_path, errno);
             delete file;
             return nullptr;
         }
     }
     file->stream = fdopen(fd, "wb");
     if (file->stream == nullptr) {
+        record_error(target_path, errno);
         close(fd);
         if (!file->temporary.empty()) unlink(file->temporary.c_str());
         delete file;
@@ -157,7 +180,11 @@ std::FILE* pending_file_stream(PendingFile* file) { return file != nullptr ? fil
 bool pending_file_append(PendingFile* file, SourceFile* source, int64_t offset, int64_t length,
                          bool& source_fault) {
     source_fault = false;
-    if (file == nullptr || std::fflush(file->stream) != 0) return false;
+    if (file == nullptr) return false;
+    if (std::fflush(file->stream) != 0) {
+        record_error(file->target.c_str(), errno);
+        return false;
+    }
     if (source == nullptr || offset < 0 || length < 0) {
         source_fault = true;
         return false;
@@ -176,13 +203,16 @@ bool pending_file_append(PendingFile* file, SourceFile* source, int64_t offset, 
         }
         if (moved < 0 && errno == EINTR) continue;
         if (moved == 0) {
-            // The package ends before the image does.
+            record_short_package(source);
             source_fault = true;
             return false;
         }
-        if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG || errno == EIO) return false;
+        if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG || errno == EIO) {
+            record_error(file->target.c_str(), errno);
+            return false;
+        }
         // Not offered between these two (other file systems, old kernels).
-        return copy_through_buffer(to, source->fd, offset, length, source_fault);
+        return copy_through_buffer(file, to, source, offset, length, source_fault);
     }
     return true;
 }
@@ -199,23 +229,35 @@ bool pending_files_flush(PendingFile* const* files, int count) {
     bool same_volume = true;
     struct stat first;
     for (int i = 0; i < count; ++i) {
-        if (files[i] == nullptr || std::fflush(files[i]->stream) != 0) return false;
+        if (files[i] == nullptr) return false;
         struct stat info;
-        if (fstat(fileno(files[i]->stream), &info) != 0) return false;
+        if (std::fflush(files[i]->stream) != 0 || fstat(fileno(files[i]->stream), &info) != 0) {
+            record_error(files[i]->target.c_str(), errno);
+            return false;
+        }
         if (i == 0) first = info;
         else if (info.st_dev != first.st_dev) same_volume = false;
     }
     // One flush of the file system costs one journal commit, where a flush
     // per file costs one each.
-    if (count > 1 && same_volume) return syncfs(fileno(files[0]->stream)) == 0;
-    for (int i = 0; i < count; ++i)
-        if (fdatasync(fileno(files[i]->stream)) != 0) return false;
+    if (count > 1 && same_volume && flush_reaches_disk(fileno(files[0]->stream))) {
+        if (syncfs(fileno(files[0]->stream)) == 0) return true;
+        record_error(files[0]->target.c_str(), errno);
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (fdatasync(fileno(files[i]->stream)) != 0) {
+            record_error(files[i]->target.c_str(), errno);
+            return false;
+        }
+    }
     return true;
 }
 
 bool pending_file_commit(PendingFile* file, bool durable) {
     if (file == nullptr) return false;
     bool ok = std::fflush(file->stream) == 0 && (!durable || fdatasync(fileno(file->stream)) == 0);
+    if (!ok) record_error(file->target.c_str(), errno);
     if (ok && file->temporary.empty()) {
         // Give the unnamed file a name beside the target, then move it over
         // at once: the name exists only between these two calls.
@@ -225,14 +267,17 @@ bool pending_file_commit(PendingFile* file, bool durable) {
         char proc_path[64];
         std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fileno(file->stream));
         if (linkat(AT_FDCWD, proc_path, AT_FDCWD, file->temporary.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            record_error(file->target.c_str(), errno);
             file->temporary.clear();
             ok = false;
         }
     }
-    // The rename itself is not forced to the disk: should it be lost, the
-    // target still holds its old content, and file systems commit renames in
-    // the order they were made.
-    if (ok && rename(file->temporary.c_str(), file->target.c_str()) != 0) ok = false;
+    // The rename itself is not forced to the disk here: the caller flushes
+    // the folder once, after every rename of a group (flush_folder_entries).
+    if (ok && rename(file->temporary.c_str(), file->target.c_str()) != 0) {
+        record_error(file->target.c_str(), errno);
+        ok = false;
+    }
     if (!ok && !file->temporary.empty()) unlink(file->temporary.c_str());
     // Everything was flushed above; closing has nothing left to report.
     std::fclose(file->stream);
@@ -256,6 +301,7 @@ SourceFile* source_file_open(const char* path) {
         return nullptr;
     }
     file->fd = fd;
+    file->path = path;
     // Read once, front to back: the system may read ahead generously.
     posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return file;
@@ -273,7 +319,11 @@ bool source_file_read(SourceFile* file, int64_t offset, void* buffer, size_t len
     while (length > 0) {
         const ssize_t got = pread(file->fd, bytes, length, offset);
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
+        if (got <= 0) {
+            if (got < 0) record_error(file->path.c_str(), errno);
+            else record_failure(file->path.c_str(), "the file ends before the bytes asked for");
+            return false;
+        }
         bytes += got;
         offset += got;
         length -= static_cast<size_t>(got);

@@ -15,9 +15,10 @@ namespace platform {
 
 namespace {
 
-// More than the program ever has pending at once (the copy of one target,
-// perhaps one more whose move waits for the next frame).
-constexpr int SLOTS = 8;
+// More than the program ever has pending at once: a whole group of copies
+// waiting for one flush (up to one per entry of the install table, 46) where
+// they wait under names, with room to spare.
+constexpr int SLOTS = 64;
 
 enum SlotState : int { FREE, FILLING, LIVE };
 

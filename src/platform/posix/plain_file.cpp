@@ -6,15 +6,21 @@
 
 #include <cerrno>
 
+#include "platform/platform.h"
+
 namespace platform::posix {
 
 int open_plain_descriptor(const char* path) {
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
+    if (fd < 0) {
+        record_error(path, errno);
+        return -1;
+    }
     struct stat info;
     const int flags = fcntl(fd, F_GETFL);
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
         fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        record_failure(path, "not a plain file");
         close(fd);
         return -1;
     }

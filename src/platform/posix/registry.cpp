@@ -172,26 +172,33 @@ bool load_lines(const std::string& file, std::vector<Line>& lines) {
 // to change it.
 bool key_writable(const std::string& file) { return ::access(file.c_str(), W_OK) == 0; }
 
+std::string folder_of(const std::string& path) { return path.substr(0, path.rfind('/')); }
+std::string name_of(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// A folder made here is durable in its parent before a key is stored in it.
+bool make_key_folder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0755) != 0) return errno == EEXIST;
+    const std::string parent = path.rfind('/') == 0 ? "/" : folder_of(path);
+    return path.find('/') == std::string::npos || flush_folder_entries(parent.c_str());
+}
+
 bool make_folders(const std::string& root, const std::vector<std::string>& parts) {
     // The root itself may need several levels.
     std::string path;
     for (size_t i = 0; i <= root.size(); ++i) {
         if (i == root.size() || (root[i] == '/' && i > 0)) {
             path = root.substr(0, i);
-            if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return false;
+            if (!make_key_folder(path)) return false;
         }
     }
     path = root;
     for (size_t i = 0; i + 1 < parts.size(); ++i) {
         path += "/" + parts[i];
-        if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return false;
+        if (!make_key_folder(path)) return false;
     }
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
-
-std::string folder_of(const std::string& path) { return path.substr(0, path.rfind('/')); }
-std::string name_of(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 // The new key is written under a name of its own process beside the key:
 // "<key>.reg.storing-<pid>".
@@ -231,7 +238,10 @@ bool store_lines(const std::string& file, const std::vector<Line>& lines) {
                                   std::to_string(::getpid());
     ::unlink(temporary.c_str());  // left by an earlier process with this same number
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        record_error(temporary.c_str(), errno);
+        return false;
+    }
     bool ok = ::fchmod(fd, mode) == 0;
     size_t written = 0;
     while (ok && written < content.size()) {
@@ -243,39 +253,64 @@ bool store_lines(const std::string& file, const std::vector<Line>& lines) {
     if (ok && ::fsync(fd) != 0) ok = false;
     if (::close(fd) != 0) ok = false;
     if (ok && std::rename(temporary.c_str(), file.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(temporary.c_str());
-    return ok;
+    if (!ok) {
+        record_error(file.c_str(), errno);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    // The value is stored once the rename is durable too: until the folder
+    // is flushed, a power cut may bring back the old key.
+    return flush_folder_entries(folder_of(file).c_str());
 }
 
 }  // namespace
 
-bool registry_read(const char* key_path, const char* value_name, char* buffer, size_t capacity) {
+bool read_machine_value(const char* key_path, const char* value_name, char* buffer, size_t capacity) {
     std::string root;
     std::vector<std::string> parts;
     std::string file;
-    if (value_name == nullptr || buffer == nullptr || !key_file(key_path, root, parts, file))
+    if (value_name == nullptr || buffer == nullptr || !key_file(key_path, root, parts, file)) {
+        record_failure(key_path, "no registry folder (neither UPDATER_REGISTRY nor HOME is set)");
         return false;
+    }
     std::vector<Line> lines;
-    if (!key_writable(file) || !load_lines(file, lines)) return false;
+    if (!key_writable(file) || !load_lines(file, lines)) {
+        record_error(file.c_str(), errno);
+        return false;
+    }
+    char problem[160];
     for (const Line& line : lines) {
         if (!line.is_value || !same_name(line.name, value_name)) continue;
-        if (line.value.size() + 1 > capacity) return false;
+        if (line.value.size() + 1 > capacity) {
+            std::snprintf(problem, sizeof problem, "the value %s does not fit %zu bytes", value_name,
+                          capacity);
+            record_failure(file.c_str(), problem);
+            return false;
+        }
         std::memcpy(buffer, line.value.c_str(), line.value.size() + 1);
         return true;
     }
+    std::snprintf(problem, sizeof problem, "the key has no value %s", value_name);
+    record_failure(file.c_str(), problem);
     return false;
 }
 
-bool registry_write(const char* key_path, const char* value_name, const char* text) {
+bool write_machine_value(const char* key_path, const char* value_name, const char* text) {
     std::string root;
     std::vector<std::string> parts;
     std::string file;
     if (value_name == nullptr || text == nullptr || !key_file(key_path, root, parts, file))
         return false;
-    if (!make_folders(root, parts)) return false;
+    if (!make_folders(root, parts)) {
+        record_error(file.c_str(), errno != 0 ? errno : ENOTDIR);
+        return false;
+    }
     std::vector<Line> lines;
     if (::access(file.c_str(), F_OK) == 0) {
-        if (!key_writable(file) || !load_lines(file, lines)) return false;
+        if (!key_writable(file) || !load_lines(file, lines)) {
+            record_error(file.c_str(), errno);
+            return false;
+        }
     }
     Line stored;
     escape_into(stored.text, value_name, true);
@@ -300,6 +335,17 @@ bool registry_write(const char* key_path, const char* value_name, const char* te
         lines.push_back(stored);
     }
     return store_lines(file, lines);
+}
+
+void machine_key_location(const char* key_path, char* out, size_t capacity) {
+    if (capacity == 0) return;
+    std::string root;
+    std::vector<std::string> parts;
+    std::string file;
+    if (key_file(key_path, root, parts, file))
+        std::snprintf(out, capacity, "%s", file.c_str());
+    else
+        std::snprintf(out, capacity, "(no registry folder: neither UPDATER_REGISTRY nor HOME is set)");
 }
 
 }  // namespace platform

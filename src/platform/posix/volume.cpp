@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
+#include <cerrno>
+
 #include "platform/platform.h"
 
 namespace platform {
@@ -9,7 +11,11 @@ namespace platform {
 bool volume_free_space(const char* path, uint64_t& volume_id, uint64_t& free_bytes) {
     struct stat info;
     struct statvfs volume;
-    if (path == nullptr || stat(path, &info) != 0 || statvfs(path, &volume) != 0) return false;
+    if (path == nullptr) return false;
+    if (stat(path, &info) != 0 || statvfs(path, &volume) != 0) {
+        record_error(path, errno);
+        return false;
+    }
     volume_id = static_cast<uint64_t>(info.st_dev);
     // What an unprivileged user may fill: the blocks kept for root do not count.
     free_bytes = static_cast<uint64_t>(volume.f_bavail) * volume.f_frsize;

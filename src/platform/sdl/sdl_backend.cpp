@@ -13,7 +13,7 @@
 #include "platform/pixel_rect.h"
 #include "platform/platform.h"
 #include "platform/posix/open_document.h"
-#include "platform/sdl/cp1252.h"
+#include "platform/cp1252_text.h"
 #include "platform/sdl/display_loss.h"
 #include "platform/sdl/keys.h"
 #include "platform/sdl/x11_frame.h"
@@ -40,6 +40,8 @@ struct BackendData {
     // modifiers when the text arrives would be too late under load, after
     // Alt may already have been released.
     bool last_key_is_system = false;
+    // The left button went down over the client area and is not yet let go.
+    bool button_held = false;
     SDL_Cursor* system_arrow = nullptr;
     SDL_Cursor* system_wait = nullptr;
     // When set, every present also writes the whole client image to this
@@ -168,6 +170,7 @@ private:
     void translate_window_event(const SDL_WindowEvent& event);
     bool inside_client(int x, int y) const;
     void translate_x11_button(const X11Button& button);
+    void translate_left_button(bool down, int x, int y);
     // Whether a move SDL reports on the client area's edge stands for a
     // pointer that is in fact outside the window (X11 only).
     bool pinned_to_edge(int x, int y) const;
@@ -195,6 +198,9 @@ bool SdlBackend::start_video() {
     // offscreen driver, where the window would exist but nobody could see it
     // or close it. SDL_VIDEODRIVER in the environment still wins.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+    // The pointer stays the window's while a button is held, so a release
+    // outside arrives (SDL's default since 2.0.22; X does so by itself).
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
     // Set before SDL opens its connections and again after, in case SDL
     // put a handler of its own in place meanwhile.
     end_on_display_loss();
@@ -357,10 +363,34 @@ bool SdlBackend::inside_client(int x, int y) const {
 }
 
 void SdlBackend::translate_x11_button(const X11Button& button) {
-    // Without a capture a button let go elsewhere stays down for the program.
-    if (button.kind != X11Button::Kind::none && inside_client(button.x, button.y))
-        push_simple(button.kind == X11Button::Kind::left_down ? EventType::button_down
-                                                              : EventType::button_up);
+    if (button.kind != X11Button::Kind::none)
+        translate_left_button(button.kind == X11Button::Kind::left_down, button.x, button.y);
+}
+
+// The window that saw a press keeps the pointer until the button is let go
+// (X grabs it for that window; SDL's auto-capture does elsewhere), so the
+// release of a press made here comes wherever it happens: outside the
+// client area with that place first, so that no button under the last
+// position inside fires. Other presses and releases count only over the
+// client area.
+void SdlBackend::translate_left_button(bool down, int x, int y) {
+    const bool inside = inside_client(x, y);
+    if (down) {
+        if (!inside) return;
+        d.button_held = true;
+        push_simple(EventType::button_down);
+        return;
+    }
+    if (!inside && !d.button_held) return;
+    d.button_held = false;
+    if (!inside) {
+        Event move;
+        move.type = EventType::mouse_move;
+        move.x = static_cast<int16_t>(x);
+        move.y = static_cast<int16_t>(y);
+        push(move);
+    }
+    push_simple(EventType::button_up);
 }
 
 bool SdlBackend::pinned_to_edge(int x, int y) const {
@@ -421,10 +451,8 @@ void SdlBackend::translate(const SDL_Event& event) {
     case SDL_MOUSEBUTTONUP:
         // On X11 X's own button events stand for these.
         if (d.x11_window != 0) break;
-        // A button let go outside the window stays down for the program.
-        if (event.button.button == SDL_BUTTON_LEFT && inside_client(event.button.x, event.button.y))
-            push_simple(event.type == SDL_MOUSEBUTTONDOWN ? EventType::button_down
-                                                          : EventType::button_up);
+        if (event.button.button == SDL_BUTTON_LEFT)
+            translate_left_button(event.type == SDL_MOUSEBUTTONDOWN, event.button.x, event.button.y);
         break;
     default: break;
     }

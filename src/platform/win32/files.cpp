@@ -11,7 +11,7 @@
 #include "platform/ascii_case.h"
 #include "platform/platform.h"
 #include "platform/win32/plain_file.h"
-#include "platform/win32/text.h"
+#include "platform/win32/path_text.h"
 
 namespace platform {
 
@@ -32,15 +32,19 @@ bool ends_with_extension(const std::string& name, const char* extension) {
 bool working_folder(char* out, size_t capacity) {
     if (capacity == 0) return false;
     out[0] = '\0';
-    wchar_t buffer[MAX_PATH + 1];
-    const DWORD length = GetCurrentDirectoryW(MAX_PATH + 1, buffer);
-    if (length == 0 || length > MAX_PATH) return false;
-    return win32::narrow(buffer, out, capacity);
+    // Asked for its size first: with long paths enabled it may pass MAX_PATH.
+    const DWORD needed = GetCurrentDirectoryW(0, nullptr);
+    if (needed == 0) return false;
+    std::wstring buffer(needed, L'\0');
+    const DWORD length = GetCurrentDirectoryW(needed, buffer.data());
+    if (length == 0 || length >= needed) return false;  // it changed in between
+    buffer.resize(length);
+    return win32::path_from_wide(buffer.c_str(), out, capacity);
 }
 
 bool make_folder(const char* path) {
     std::wstring wide;
-    return win32::widen(path, wide) && !wide.empty() && CreateDirectoryW(wide.c_str(), nullptr) != 0;
+    return win32::path_to_wide(path, wide) && !wide.empty() && CreateDirectoryW(wide.c_str(), nullptr) != 0;
 }
 
 // Windows has no owner permission bits: a file is writable unless its
@@ -50,7 +54,7 @@ bool make_folder(const char* path) {
 // open by another program can be changed all the same.
 bool make_writable(const char* path) {
     std::wstring wide;
-    if (!win32::widen(path, wide) || wide.empty()) return false;
+    if (!win32::path_to_wide(path, wide) || wide.empty()) return false;
     const HANDLE handle = CreateFileW(
         wide.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
@@ -75,7 +79,16 @@ bool make_writable(const char* path) {
 
 bool remove_file(const char* path) {
     std::wstring wide;
-    return win32::widen(path, wide) && !wide.empty() && DeleteFileW(wide.c_str()) != 0;
+    return win32::path_to_wide(path, wide) && !wide.empty() && DeleteFileW(wide.c_str()) != 0;
+}
+
+std::FILE* open_file(const char* path, const char* mode) {
+    std::wstring wide_path;
+    std::wstring wide_mode;
+    if (!win32::path_to_wide(path, wide_path) || wide_path.empty() ||
+        !win32::path_to_wide(mode, wide_mode))
+        return nullptr;
+    return _wfopen(wide_path.c_str(), wide_mode.c_str());
 }
 
 std::FILE* open_plain_file(const char* path) {
@@ -104,11 +117,13 @@ int64_t append_file(std::FILE* out, const char* source_path) {
     while (!failed) {
         DWORD got = 0;
         if (ReadFile(source, buffer.get(), BUFFER_SIZE, &got, nullptr) == 0) {
+            record_error(source_path, static_cast<long>(GetLastError()));
             failed = true;
             break;
         }
         if (got == 0) break;
         failed = !write_all(target, buffer.get(), got);
+        if (failed) record_error("", static_cast<long>(GetLastError()));
         if (!failed) copied += got;
     }
     CloseHandle(source);
@@ -122,10 +137,12 @@ int64_t append_file(std::FILE* out, const char* source_path) {
 bool move_no_replace(const char* from, const char* to) {
     std::wstring wide_from;
     std::wstring wide_to;
-    if (!win32::widen(from, wide_from) || !win32::widen(to, wide_to)) return false;
+    if (!win32::path_to_wide(from, wide_from) || !win32::path_to_wide(to, wide_to)) return false;
     if (wide_from.empty() || wide_to.empty()) return false;
-    return MoveFileExW(wide_from.c_str(), wide_to.c_str(),
-                       MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH) != 0;
+    if (MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH) != 0)
+        return true;
+    record_error(to, static_cast<long>(GetLastError()));
+    return false;
 }
 
 bool flush_to_disk(std::FILE* file) {
@@ -134,10 +151,15 @@ bool flush_to_disk(std::FILE* file) {
     return handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle) != 0;
 }
 
+// Nothing to wait for: every move the program makes (MoveFileExW with
+// MOVEFILE_WRITE_THROUGH) returns only once the volume has it on the disk,
+// and NTFS journals the folder's change with it.
+bool flush_folder_entries(const char* folder_path) { return folder_path != nullptr; }
+
 bool find_files_with_extension(const char* folder, const char* extension,
                                void (*found)(const char* name, void* context), void* context) {
     std::wstring pattern;
-    if (!win32::widen(folder, pattern) || pattern.empty()) return false;
+    if (!win32::path_to_wide(folder, pattern) || pattern.empty()) return false;
     // Every name is matched here, not by the system's pattern: that would
     // also match the short 8.3 names ("*.fnt" finds "x.fntx" through "X~1.FNT").
     // "C:" is the drive's root, as the working folder's root is given.
@@ -150,11 +172,9 @@ bool find_files_with_extension(const char* folder, const char* extension,
         // An empty folder (a drive root) has nothing to find but is readable.
         return GetLastError() == ERROR_FILE_NOT_FOUND;
     }
-    std::string name;
     do {
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
-        // A name the code page cannot spell could not be opened by the caller.
-        if (!win32::narrow(entry.cFileName, name)) continue;
+        const std::string name = win32::path_from_wide(entry.cFileName);
         if (ends_with_extension(name, extension)) found(name.c_str(), context);
     } while (FindNextFileW(search, &entry) != 0);
     FindClose(search);

@@ -12,13 +12,18 @@
 
 #include "platform/platform.h"
 #include "platform/win32/plain_file.h"
-#include "platform/win32/text.h"
+#include "platform/win32/path_text.h"
+#include "platform/win32/replaced_file.h"
 
 namespace platform {
 
 struct PendingFile {
+    // Null once the file is written and closed (a commit that met a busy
+    // target closes it and leaves it pending).
     std::FILE* stream = nullptr;
+    bool flushed = false;  // its content reached the disk
     std::wstring target;
+    std::string target_name;  // as the program gave it, for failure reports
     std::wstring temporary;
     // Every open pending file, newest first, for pending_files_drop_all.
     PendingFile* next = nullptr;
@@ -94,16 +99,49 @@ HANDLE handle_of(std::FILE* stream) {
     return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
 }
 
+// Forces the file's content to the disk, whether its stream is still open
+// or it was closed by an earlier try to commit it.
+bool flush_file(PendingFile* file) {
+    if (file->flushed) return true;
+    if (file->stream != nullptr) {
+        const HANDLE handle = handle_of(file->stream);
+        file->flushed = std::fflush(file->stream) == 0 && handle != INVALID_HANDLE_VALUE &&
+                        FlushFileBuffers(handle) != 0;
+    } else {
+        const HANDLE handle = CreateFileW(file->temporary.c_str(), GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        file->flushed = handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle) != 0;
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    }
+    if (!file->flushed) record_error(file->target_name.c_str(), static_cast<long>(GetLastError()));
+    return file->flushed;
+}
+
+// Closes the written file (flushed first when durable): it must be closed
+// before it can be moved, as its writer asked no delete sharing.
+bool close_written(PendingFile* file, bool durable) {
+    bool ok = !durable || flush_file(file);
+    if (file->stream != nullptr) {
+        ok = std::fflush(file->stream) == 0 && ok;
+        ok = std::fclose(file->stream) == 0 && ok;
+        file->stream = nullptr;
+    }
+    return ok;
+}
+
 }  // namespace
 
 PendingFile* pending_file_create(const char* target_path) {
     auto* file = new (std::nothrow) PendingFile();
     if (file == nullptr) return nullptr;
-    if (!win32::widen(target_path, file->target) || file->target.empty() ||
+    if (!win32::path_to_wide(target_path, file->target) || file->target.empty() ||
         win32::name_of(file->target).empty()) {
+        record_error(target_path, ERROR_INVALID_NAME);
         delete file;
         return nullptr;
     }
+    file->target_name = target_path;
     remove_stale_temporaries(file->target);
     file->temporary = temporary_name(file->target);
     // Delete sharing lets pending_files_drop_all remove the name while the
@@ -112,6 +150,7 @@ PendingFile* pending_file_create(const char* target_path) {
         CreateFileW(file->temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                     nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
+        record_error(target_path, static_cast<long>(GetLastError()));
         delete file;
         return nullptr;
     }
@@ -141,7 +180,7 @@ std::FILE* pending_file_stream(PendingFile* file) { return file != nullptr ? fil
 bool pending_file_append(PendingFile* file, SourceFile* source, int64_t offset, int64_t length,
                          bool& source_fault) {
     source_fault = false;
-    if (file == nullptr || std::fflush(file->stream) != 0) return false;
+    if (file == nullptr || file->stream == nullptr || std::fflush(file->stream) != 0) return false;
     if (source == nullptr || offset < 0 || length < 0) {
         source_fault = true;
         return false;
@@ -156,7 +195,10 @@ bool pending_file_append(PendingFile* file, SourceFile* source, int64_t offset, 
             source_fault = true;
             return false;
         }
-        if (!win32::write_all(to, buffer, chunk)) return false;
+        if (!win32::write_all(to, buffer, chunk)) {
+            record_error(file->target_name.c_str(), static_cast<long>(GetLastError()));
+            return false;
+        }
         offset += chunk;
         length -= chunk;
     }
@@ -167,40 +209,46 @@ bool pending_file_append(PendingFile* file, SourceFile* source, int64_t offset, 
 // writer is already on its way, and FlushFileBuffers later waits for the
 // rest.
 void pending_file_start_write_back(PendingFile* file) {
-    if (file != nullptr) std::fflush(file->stream);
+    if (file != nullptr && file->stream != nullptr) std::fflush(file->stream);
 }
 
 // No call flushes a whole volume without administrator rights: each file
 // is flushed on its own.
 bool pending_files_flush(PendingFile* const* files, int count) {
-    for (int i = 0; i < count; ++i) {
-        if (files[i] == nullptr || std::fflush(files[i]->stream) != 0) return false;
-        const HANDLE handle = handle_of(files[i]->stream);
-        if (handle == INVALID_HANDLE_VALUE || FlushFileBuffers(handle) == 0) return false;
-    }
+    for (int i = 0; i < count; ++i)
+        if (files[i] == nullptr || !flush_file(files[i])) return false;
     return true;
 }
 
-bool pending_file_commit(PendingFile* file, bool durable) {
-    if (file == nullptr) return false;
-    forget(file);
-    bool ok = std::fflush(file->stream) == 0;
-    if (ok && durable) {
-        const HANDLE handle = handle_of(file->stream);
-        ok = handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle) != 0;
+// The new file takes over the old one's access list and attributes, then is
+// moved over it with write-through: ReplaceFileW would keep those too, but
+// it cannot be told to write through, and it swaps the old file away under
+// a name of its own first.
+CommitResult pending_file_try_commit(PendingFile* file, bool durable) {
+    if (file == nullptr) return CommitResult::failed;
+    bool ok = close_written(file, durable) && win32::take_over_metadata(file->target, file->temporary);
+    if (ok && MoveFileExW(file->temporary.c_str(), file->target.c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+        // A target another program holds open without delete sharing
+        // refuses the move and keeps its old content; such a hold passes.
+        const DWORD error = GetLastError();
+        if (win32::held_by_another_program(error, file->target)) return CommitResult::busy;
+        record_error(file->target_name.c_str(), static_cast<long>(error));
+        ok = false;
     }
-    // The file must be closed before it can be renamed (no delete sharing
-    // was asked of the writer's own handle).
-    ok = std::fclose(file->stream) == 0 && ok;
-    // The target is a normal file, not hidden like its temporary.
-    ok = ok && SetFileAttributesW(file->temporary.c_str(), FILE_ATTRIBUTE_NORMAL) != 0;
-    // A target another program holds open without delete sharing refuses the
-    // move: the old content stays.
-    ok = ok && MoveFileExW(file->temporary.c_str(), file->target.c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    forget(file);
     if (!ok) delete_temporary(file->temporary);
     delete file;
-    return ok;
+    return ok ? CommitResult::committed : CommitResult::failed;
+}
+
+bool pending_file_commit(PendingFile* file, bool durable) {
+    switch (pending_file_try_commit(file, durable)) {
+    case CommitResult::committed: return true;
+    case CommitResult::busy: pending_file_discard(file); return false;
+    case CommitResult::failed: return false;
+    }
+    return false;
 }
 
 void pending_file_discard(PendingFile* file) {

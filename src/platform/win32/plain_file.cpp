@@ -2,21 +2,29 @@
 
 #include <string>
 
-#include "platform/win32/text.h"
+#include "platform/platform.h"
+#include "platform/win32/path_text.h"
 
 namespace platform::win32 {
 
 HANDLE open_plain_handle(const char* path, DWORD flags) {
     std::wstring wide;
-    if (path == nullptr || !widen(path, wide) || wide.empty()) return INVALID_HANDLE_VALUE;
+    if (path == nullptr || !path_to_wide(path, wide) || wide.empty()) {
+        record_error(path, ERROR_INVALID_NAME);
+        return INVALID_HANDLE_VALUE;
+    }
     const HANDLE handle =
         CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, flags, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return handle;
+    if (handle == INVALID_HANDLE_VALUE) {
+        record_error(path, static_cast<long>(GetLastError()));
+        return handle;
+    }
     // A folder cannot be read as a file either.
     BY_HANDLE_FILE_INFORMATION info;
     if (GetFileType(handle) != FILE_TYPE_DISK || GetFileInformationByHandle(handle, &info) == 0 ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        record_failure(path, "not a plain file");
         CloseHandle(handle);
         return INVALID_HANDLE_VALUE;
     }

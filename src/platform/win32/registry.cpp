@@ -1,112 +1,146 @@
 // The system registry below HKEY_LOCAL_MACHINE. A 64-bit program sees the
-// 64-bit view; a 32-bit game's installer wrote its key into the 32-bit view
-// (HKLM\Software\Wow6432Node\...), so a key found only there is used there,
-// for reading and for writing.
+// 64-bit view; a 32-bit game's installer wrote its key into the 32-bit view,
+// so a key found only there is used there, for reading and for writing (both
+// look in the same order, so Version goes back where it was read).
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "platform/ascii_case.h"
 #include "platform/platform.h"
-#include "platform/win32/text.h"
+#include "platform/win32/path_text.h"
 
 namespace platform {
 
 namespace {
 
-// The same key in the 32-bit view: "Software\X" becomes
-// "Software\Wow6432Node\X"; empty for a path outside "Software".
-std::wstring wow64_path(const std::wstring& key) {
-    static constexpr char prefix[] = "software\\";
-    constexpr size_t prefix_length = sizeof prefix - 1;
-    if (key.size() <= prefix_length) return {};
-    char head[prefix_length];
-    for (size_t i = 0; i < prefix_length; ++i) {
-        // Past ASCII no character can match.
-        if (key[i] > 0x7f) return {};
-        head[i] = static_cast<char>(key[i]);
-    }
-    if (!same_ascii_prefix(head, prefix, prefix_length)) return {};
-    return key.substr(0, prefix_length) + L"Wow6432Node\\" + key.substr(prefix_length);
-}
-
-// Opens the key for full access, as the program may write what it read.
-// The 64-bit view first; the 32-bit one only when the key is missing there.
-LONG open_key(const std::wstring& key, HKEY& opened) {
-    const REGSAM access = KEY_ALL_ACCESS | KEY_WOW64_64KEY;
-    LONG status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, access, &opened);
+// Opens the key with the rights asked for, in the program's own view first
+// and in the 32-bit view only when the key is missing from its own.
+LONG open_key(const std::wstring& key, REGSAM rights, HKEY& opened) {
+    const LONG status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, rights | KEY_WOW64_64KEY, &opened);
     if (status != ERROR_FILE_NOT_FOUND) return status;
-    const std::wstring legacy = wow64_path(key);
-    if (legacy.empty()) return status;
-    return RegOpenKeyExW(HKEY_LOCAL_MACHINE, legacy.c_str(), 0, access, &opened);
+    return RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, rights | KEY_WOW64_32KEY, &opened);
 }
 
-// The value's text, up to its first NUL (a value stored without one ends
-// with its data). False unless it is a string value.
-bool query_text(HKEY key, const std::wstring& name, std::wstring& text) {
-    std::vector<BYTE> data(256);
-    DWORD type = 0;
-    LONG status = ERROR_MORE_DATA;
-    // The value can grow between the size query and the read: try again.
+// "HKEY_LOCAL_MACHINE\<key>" for a failure report.
+std::string full_key_name(const char* key_path) {
+    return std::string("HKEY_LOCAL_MACHINE\\") + (key_path != nullptr ? key_path : "");
+}
+
+// The value's text, up to its first NUL. RRF_RT_REG_SZ takes REG_SZ and
+// REG_EXPAND_SZ, the latter with its environment variables expanded
+// ("%SystemDrive%\Games" is read as "C:\Games"). False for any other type;
+// status tells why.
+bool query_text(HKEY key, const std::wstring& name, std::wstring& text, LONG& status) {
+    std::vector<wchar_t> data(256);
+    status = ERROR_MORE_DATA;
+    // The value can grow between the size query and the read, and an
+    // expanded value's size is only an estimate: try again.
     for (int attempt = 0; attempt < 4 && status == ERROR_MORE_DATA; ++attempt) {
-        DWORD size = static_cast<DWORD>(data.size());
-        status = RegQueryValueExW(key, name.c_str(), nullptr, &type, data.data(), &size);
-        if (status == ERROR_SUCCESS) data.resize(size);
-        else if (status == ERROR_MORE_DATA) data.resize(size + sizeof(wchar_t));
+        auto size = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+        status = RegGetValueW(key, nullptr, name.c_str(), RRF_RT_REG_SZ, nullptr, data.data(), &size);
+        if (status == ERROR_MORE_DATA) data.resize(size / sizeof(wchar_t) + 2);
     }
-    if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return false;
-    const size_t characters = data.size() / sizeof(wchar_t);
-    text.assign(characters, L'\0');
-    if (characters > 0) std::memcpy(text.data(), data.data(), characters * sizeof(wchar_t));
-    const size_t end = text.find(L'\0');
-    if (end != std::wstring::npos) text.resize(end);
+    if (status != ERROR_SUCCESS) return false;
+    // RegGetValueW ends a text with a NUL of its own; within the buffer in any case.
+    text.assign(data.begin(), std::find(data.begin(), data.end(), L'\0'));
     return true;
 }
 
 }  // namespace
 
-bool registry_read(const char* key_path, const char* value_name, char* buffer, size_t capacity) {
+bool read_machine_value(const char* key_path, const char* value_name, char* buffer, size_t capacity) {
     std::wstring key;
     std::wstring name;
-    if (buffer == nullptr || capacity == 0 || !win32::widen(key_path, key) || key.empty() ||
-        !win32::widen(value_name, name))
+    if (buffer == nullptr || capacity == 0 || !win32::path_to_wide(key_path, key) || key.empty() ||
+        !win32::path_to_wide(value_name, name))
         return false;
+    // Opened for setting values as well, though only to query: the program
+    // writes back what it read, so a key this user may not change counts
+    // as not found.
     HKEY opened = nullptr;
-    if (open_key(key, opened) != ERROR_SUCCESS) return false;
+    LONG status = open_key(key, KEY_QUERY_VALUE | KEY_SET_VALUE, opened);
+    if (status != ERROR_SUCCESS) {
+        record_error(full_key_name(key_path).c_str(), status);
+        return false;
+    }
     std::wstring text;
-    const bool found = query_text(opened, name, text);
+    const bool found = query_text(opened, name, text, status);
     RegCloseKey(opened);
+    const std::string value_path = full_key_name(key_path) + "\\" + value_name;
+    if (!found) {
+        record_error(value_path.c_str(), status);
+        return false;
+    }
     // The caller's buffer changes only when the whole text and its
     // terminator fit: a value too long is as good as missing.
-    std::string narrow;
-    if (!found || !win32::narrow(text.c_str(), narrow) || narrow.size() + 1 > capacity) return false;
-    std::memcpy(buffer, narrow.c_str(), narrow.size() + 1);
+    const std::string held = win32::path_from_wide(text.c_str());
+    if (held.size() + 1 > capacity) {
+        record_error(value_path.c_str(), ERROR_MORE_DATA);
+        return false;
+    }
+    std::memcpy(buffer, held.c_str(), held.size() + 1);
     return true;
 }
 
-bool registry_write(const char* key_path, const char* value_name, const char* text) {
+bool write_machine_value(const char* key_path, const char* value_name, const char* text) {
     std::wstring key;
     std::wstring name;
     std::wstring value;
-    if (!win32::widen(key_path, key) || key.empty() || !win32::widen(value_name, name) ||
-        !win32::widen(text, value))
+    if (!win32::path_to_wide(key_path, key) || key.empty() || !win32::path_to_wide(value_name, name) ||
+        !win32::path_to_wide(text, value))
         return false;
+    // Setting the value; querying is what RegFlushKey asks of the handle.
+    const REGSAM rights = KEY_SET_VALUE | KEY_QUERY_VALUE;
     HKEY opened = nullptr;
-    LONG status = open_key(key, opened);
+    LONG status = open_key(key, rights, opened);
     if (status == ERROR_FILE_NOT_FOUND) {
         // New keys go into the program's own (64-bit) view.
-        status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr,
-                                 REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS | KEY_WOW64_64KEY,
-                                 nullptr, &opened, nullptr);
+        status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                 rights | KEY_WOW64_64KEY, nullptr, &opened, nullptr);
     }
-    if (status != ERROR_SUCCESS) return false;
-    const DWORD bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
-    status = RegSetValueExW(opened, name.c_str(), 0, REG_SZ,
-                            reinterpret_cast<const BYTE*>(value.c_str()), bytes);
+    if (status != ERROR_SUCCESS) {
+        record_error(full_key_name(key_path).c_str(), status);
+        return false;
+    }
+    const auto bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
+    status = RegSetValueExW(opened, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), bytes);
+    // The system writes the registry to the disk when it likes; the
+    // completed page must not come before the version is there.
+    if (status == ERROR_SUCCESS) status = RegFlushKey(opened);
     RegCloseKey(opened);
+    if (status != ERROR_SUCCESS)
+        record_error((full_key_name(key_path) + "\\" + value_name).c_str(), status);
     return status == ERROR_SUCCESS;
+}
+
+void machine_key_location(const char* key_path, char* out, size_t capacity) {
+    if (capacity == 0) return;
+    std::wstring key;
+    const std::string name = full_key_name(key_path);
+    if (!win32::path_to_wide(key_path, key) || key.empty()) {
+        std::snprintf(out, capacity, "%s (a name the system cannot take)", name.c_str());
+        return;
+    }
+    // The same choice open_key makes.
+    const REGSAM rights = KEY_QUERY_VALUE | KEY_SET_VALUE;
+    HKEY opened = nullptr;
+    const LONG status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, rights | KEY_WOW64_64KEY, &opened);
+    if (status == ERROR_SUCCESS) {
+        RegCloseKey(opened);
+        std::snprintf(out, capacity, "%s (64-bit view)", name.c_str());
+        return;
+    }
+    if (status == ERROR_FILE_NOT_FOUND &&
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, rights | KEY_WOW64_32KEY, &opened) == ERROR_SUCCESS) {
+        RegCloseKey(opened);
+        std::snprintf(out, capacity, "%s (32-bit view)", name.c_str());
+        return;
+    }
+    std::snprintf(out, capacity, "%s (not opened in either view)", name.c_str());
 }
 
 }  // namespace platform

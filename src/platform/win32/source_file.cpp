@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <new>
+#include <string>
 
 #include "platform/platform.h"
 #include "platform/win32/plain_file.h"
@@ -10,6 +11,7 @@ namespace platform {
 
 struct SourceFile {
     HANDLE handle = INVALID_HANDLE_VALUE;
+    std::string path;  // named in failure reports
 };
 
 SourceFile* source_file_open(const char* path) {
@@ -22,6 +24,7 @@ SourceFile* source_file_open(const char* path) {
         return nullptr;
     }
     file->handle = handle;
+    file->path = path;
     return file;
 }
 
@@ -42,7 +45,15 @@ bool source_file_read(SourceFile* file, int64_t offset, void* buffer, size_t len
         const DWORD chunk = length < (DWORD{1} << 30) ? static_cast<DWORD>(length) : DWORD{1} << 30;
         DWORD got = 0;
         // Reading at or past the end fails with ERROR_HANDLE_EOF or gives 0 bytes.
-        if (ReadFile(file->handle, bytes, chunk, &got, &at) == 0 || got == 0) return false;
+        const BOOL read = ReadFile(file->handle, bytes, chunk, &got, &at);
+        if (read == 0 || got == 0) {
+            const DWORD error = read == 0 ? GetLastError() : ERROR_HANDLE_EOF;
+            if (error == ERROR_HANDLE_EOF)
+                record_failure(file->path.c_str(), "the file ends before the bytes asked for");
+            else
+                record_error(file->path.c_str(), static_cast<long>(error));
+            return false;
+        }
         bytes += got;
         offset += got;
         length -= got;

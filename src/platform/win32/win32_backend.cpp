@@ -4,6 +4,7 @@
 
 #include "platform/pixel_rect.h"
 #include "platform/win32/open_document.h"
+#include "platform/win32/ui_text.h"
 
 namespace platform::win32 {
 
@@ -73,7 +74,7 @@ bool Win32Backend::create_window(const char* title, int client_width, int client
     if (y < work.top) y = work.top;
 
     creating = true;
-    window = CreateWindowExW(0, CLASS_NAME, widen_cp1252(title).c_str(), WINDOW_STYLE, x, y,
+    window = CreateWindowExW(0, CLASS_NAME, ui_text_to_wide(title).c_str(), WINDOW_STYLE, x, y,
                              frame_width, frame_height, nullptr, nullptr, module, nullptr);
     if (window != nullptr) ShowWindow(window, SW_SHOW);
     creating = false;
@@ -92,7 +93,7 @@ void Win32Backend::destroy_window() {
 }
 
 void Win32Backend::set_title(const char* title) {
-    if (window != nullptr) SetWindowTextW(window, widen_cp1252(title).c_str());
+    if (window != nullptr) SetWindowTextW(window, ui_text_to_wide(title).c_str());
 }
 
 Size Win32Backend::client_size() const {
@@ -144,7 +145,7 @@ void Win32Backend::present(const uint16_t* pixels, int stride_bytes, int width, 
 }
 
 void Win32Backend::message_box(const char* caption, const char* text) {
-    MessageBoxW(nullptr, widen_cp1252(text).c_str(), widen_cp1252(caption).c_str(), MB_OK);
+    MessageBoxW(nullptr, ui_text_to_wide(text).c_str(), ui_text_to_wide(caption).c_str(), MB_OK);
 }
 
 void Win32Backend::open_document(const char* path) { win32::open_document(path); }

@@ -64,6 +64,8 @@ private:
     void push(const Event& event) { events.push(event); }
     void push_simple(EventType type) { events.push(type); }
     void push_character(WPARAM utf16_unit);
+    void push_move(int x, int y);
+    static bool inside_client(HWND hwnd, int x, int y);
     void push_paint() { events.request_paint(); }
     // Dispatches waiting messages until one gives an event or none is left.
     void dispatch_until_event();
@@ -80,6 +82,8 @@ private:
 
     // The messages' events, waiting to be handed out.
     EventQueue events;
+    // The left button went down over the window and the pointer is captured.
+    bool button_held = false;
 };
 
 LRESULT CALLBACK main_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
@@ -90,11 +94,5 @@ Win32Backend* active_backend();
 // An icon (is_icon) or cursor (hot spot from the image) made from a picture;
 // null when it cannot be made.
 HICON make_icon(const Image& image, bool is_icon);
-
-// The program's 8-bit texts are code page 1252 whatever the system's own code
-// page: the wide functions get them converted, and a typed UTF-16 unit becomes
-// its code page 1252 byte (0 when it has none).
-std::wstring widen_cp1252(const char* text);
-uint8_t cp1252_of(wchar_t unit);
 
 }  // namespace platform::win32

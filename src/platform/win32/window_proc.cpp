@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "platform/win32/ui_text.h"
 #include "platform/win32/win32_backend.h"
 
 namespace platform::win32 {
@@ -20,8 +21,22 @@ LRESULT CALLBACK main_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM
     return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
+void Win32Backend::push_move(int x, int y) {
+    Event move;
+    move.type = EventType::mouse_move;
+    move.x = static_cast<int16_t>(x);
+    move.y = static_cast<int16_t>(y);
+    push(move);
+}
+
+bool Win32Backend::inside_client(HWND hwnd, int x, int y) {
+    RECT client;
+    return GetClientRect(hwnd, &client) != 0 && x >= client.left && y >= client.top &&
+           x < client.right && y < client.bottom;
+}
+
 void Win32Backend::push_character(WPARAM utf16_unit) {
-    const uint8_t ch = cp1252_of(static_cast<wchar_t>(utf16_unit));
+    const uint8_t ch = ui_byte_of(static_cast<wchar_t>(utf16_unit));
     if (ch == 0) return;
     Event event;
     event.type = EventType::character;
@@ -68,18 +83,40 @@ LRESULT Win32Backend::handle_message(HWND hwnd, UINT message, WPARAM wparam, LPA
         push_character(wparam);
         return 0;
     case WM_MOUSEMOVE: {
-        Event move;
-        move.type = EventType::mouse_move;
-        move.x = static_cast<int16_t>(GET_X_LPARAM(lparam));
-        move.y = static_cast<int16_t>(GET_Y_LPARAM(lparam));
-        push(move);
+        const int x = GET_X_LPARAM(lparam);
+        const int y = GET_Y_LPARAM(lparam);
+        // While the button is held the pointer is followed beyond the
+        // window; only what happens over the client area is the program's.
+        if (!inside_client(hwnd, x, y)) return 0;
+        push_move(x, y);
         return 0;
     }
     case WM_LBUTTONDOWN:
+        // The pointer is the window's until the button is let go, so the
+        // release comes wherever that happens: a press never stays down.
+        SetCapture(hwnd);
+        button_held = true;
         push_simple(EventType::button_down);
         return 0;
-    case WM_LBUTTONUP:
+    case WM_LBUTTONUP: {
+        const int x = GET_X_LPARAM(lparam);
+        const int y = GET_Y_LPARAM(lparam);
+        button_held = false;
+        // Let go outside: the program learns where, so no button under its
+        // last known position fires.
+        if (!inside_client(hwnd, x, y)) push_move(x, y);
         push_simple(EventType::button_up);
+        if (GetCapture() == hwnd) ReleaseCapture();
+        return 0;
+    }
+    case WM_CAPTURECHANGED:
+        // Another window took the pointer while the button was held (a
+        // message box, the task switcher): a release away from every button.
+        if (button_held) {
+            button_held = false;
+            push_move(-1, -1);
+            push_simple(EventType::button_up);
+        }
         return 0;
     case WM_QUERYENDSESSION:
         // Nothing to save and nothing to ask: the run can stop between files.

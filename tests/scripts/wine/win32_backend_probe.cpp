@@ -6,7 +6,10 @@
 // a pending file and lets the session end: the process must end with the
 // session's exit code and <file> must keep its old bytes. With
 // "--record <file> <argument>" it appends the argument as a line to <file>
-// (the stand-in program the shell opens documents with).
+// (the stand-in program the shell opens documents with). With "--open
+// <path>" it hands path to the shell as the backend does and prints who was
+// asked: "opened by desktop_shell", "this_process" or "nobody"; with
+// "--open-here <path>" only this process's own shell call is tried.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,6 +18,7 @@
 #include "frame/frame_state.h"
 #include "frame/qmio.h"
 #include "platform/platform.h"
+#include "platform/win32/open_document.h"
 #include "platform/win32/win32_backend.h"
 #include "render/folder.h"
 #include "resources/resources.h"
@@ -213,6 +217,33 @@ void check_events(platform::Backend& backend, HWND window) {
     check(SendMessageW(window, WM_QUERYENDSESSION, 0, 0) == TRUE, "the session may end");
 }
 
+// A press captures the pointer, so its release arrives wherever the button
+// is let go: outside the window with that place first (no button under the
+// last position inside fires); a capture taken away is a release away from
+// every button.
+void check_capture(platform::Backend& backend, HWND window) {
+    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(12, 34));
+    const std::string pressed = drain(backend, 100, 12, 34);
+    check(pressed == "down" && GetCapture() == window, "a press captures the pointer", pressed);
+    PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(-50), 700));
+    const std::string outside = drain(backend, 100, -50, 700);
+    check(outside == "move -50 700, up" && GetCapture() == nullptr,
+          "a release outside the window arrives, where it happened, and frees the pointer", outside);
+
+    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(12, 34));
+    PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(12, 34));
+    const std::string inside = drain(backend, 100, 12, 34);
+    check(inside == "down, up" && GetCapture() == nullptr, "a release inside is only a release", inside);
+
+    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(12, 34));
+    drain(backend, 100, 12, 34);
+    ReleaseCapture();  // as when another window takes the pointer
+    const std::string lost = drain(backend, 100, -1, -1);
+    check(lost == "move -1 -1, up", "a capture taken away is a release off the window", lost);
+    PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(12, 34));
+    check(drain(backend, 100, 12, 34) == "up", "the button's own release still arrives");
+}
+
 void check_minimise(platform::Backend& backend, HWND window) {
     ShowWindow(window, SW_MINIMIZE);
     const std::string minimised = drain(backend, 500);
@@ -351,6 +382,14 @@ int record(const char* file, const char* argument) {
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--record") == 0) return record(argv[2], argv[3]);
+    if (argc == 3 && (std::strcmp(argv[1], "--open") == 0 || std::strcmp(argv[1], "--open-here") == 0)) {
+        using platform::win32::OpenedBy;
+        const OpenedBy by = platform::win32::open_document(argv[2], std::strcmp(argv[1], "--open") == 0);
+        std::printf("opened by %s\n", by == OpenedBy::desktop_shell  ? "desktop_shell"
+                                       : by == OpenedBy::this_process ? "this_process"
+                                                                      : "nobody");
+        return by == OpenedBy::nobody ? 1 : 0;
+    }
     if (!platform::select_backend("win32")) {
         std::printf("FAIL no backend named win32\n");
         return 2;
@@ -371,6 +410,7 @@ int main(int argc, char** argv) {
 
     check_window(backend, window);
     check_events(backend, window);
+    check_capture(backend, window);
     check_present(backend, window);
     check_cursors(backend);
     check_minimise(backend, window);

@@ -1,6 +1,6 @@
-// Code page 1252 texts for the wide window functions, so that captions, boxes
-// and typed characters mean the same on a system whose own code page differs.
-#include "platform/win32/win32_backend.h"
+#include "platform/win32/ui_text.h"
+
+#include <windows.h>
 
 namespace platform::win32 {
 
@@ -8,7 +8,7 @@ namespace {
 constexpr UINT CP_WESTERN = 1252;
 }
 
-std::wstring widen_cp1252(const char* text) {
+std::wstring ui_text_to_wide(const char* text) {
     if (text == nullptr) return {};
     const int units = MultiByteToWideChar(CP_WESTERN, 0, text, -1, nullptr, 0);
     if (units <= 0) return {};
@@ -18,7 +18,7 @@ std::wstring widen_cp1252(const char* text) {
     return wide;
 }
 
-uint8_t cp1252_of(wchar_t unit) {
+uint8_t ui_byte_of(wchar_t unit) {
     if (unit == 0 || (unit >= 0xD800 && unit <= 0xDFFF)) return 0;  // nothing beyond the BMP maps
     char byte = 0;
     BOOL defaulted = FALSE;

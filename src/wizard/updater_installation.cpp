@@ -7,7 +7,7 @@
 #include "wizard/updater.h"
 
 bool UPDATER::find_installation() {
-    const INSTALLATION_LOOKUP found = look_up_installation();
+    const InstallationLookup found = look_up_installation();
     // A lookup that fails part-way leaves what it read before the failure.
     if (found.version_read())
         std::snprintf(installed_version, sizeof installed_version, "%s", found.version);
@@ -18,9 +18,9 @@ bool UPDATER::find_installation() {
 
 void UPDATER::install_step() {
     if (install_run == nullptr)
-        install_run = std::make_unique<INSTALL_RUN>(install_table != nullptr ? *install_table
+        install_run = std::make_unique<InstallRun>(install_table != nullptr ? *install_table
                                                                              : shipped_install_table());
-    const STEP_REPORT report = install_run->step(install_folder, MSG_README_FILE[language]);
+    const StepReport report = install_run->step(install_folder, MSG_README_FILE[language]);
     file_counter = static_cast<int16_t>(install_run->position());
     switch (report.outcome) {
     case StepOutcome::progressed: draw_progress_bar(report.done, report.total); break;

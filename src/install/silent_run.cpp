@@ -1,0 +1,109 @@
+// The run without a window: the wizard's lookup and installation run, one
+// step after the other, with the outcome turned into an exit code.
+#include "install/silent_run.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "install/install_run.h"
+#include "install/installation.h"
+#include "install/package.h"
+#include "install/package_header.h"
+#include "install/registry.h"
+#include "install/run_log.h"
+#include "install/silent_output.h"
+#include "platform/platform.h"
+
+namespace {
+
+// The bytes of each entry's image, from the package's header, for the
+// progress line; false when the header cannot be read (the line then
+// counts files only).
+bool image_sizes(const InstallTable& table, int64_t (&sizes)[INSTALL_FILE_COUNT]) {
+    platform::SourceFile* package = platform::source_file_open("update.dat");
+    PackageHeader header;
+    const bool read = package != nullptr &&
+        platform::source_file_read(package, 0, header.bytes, static_cast<size_t>(table.count) * 4);
+    platform::source_file_close(package);
+    if (!read) return false;
+    for (int i = 0; i < table.count; ++i)
+        sizes[i] = is_readme_entry(table.entries[i]) || header.slot(i) < 0 ? 0 : header.slot(i);
+    return true;
+}
+
+int update(const InstallTable& table, const char* readme_file, SilentOutput& output) {
+    platform::clear_failure();
+    const InstallationLookup found = look_up_installation();
+    if (found.result != LookupResult::found) {
+        output.failure("no installation found");
+        return SILENT_NOT_INSTALLED;
+    }
+
+    InstallRun run(table);
+    int64_t sizes[INSTALL_FILE_COUNT] = {};
+    bool sizes_known = false;
+    int64_t total_bytes = 0;
+    for (;;) {
+        platform::clear_failure();
+        const StepReport report = run.step(found.folder, readme_file);
+        switch (report.outcome) {
+        case StepOutcome::progressed:
+            if (!sizes_known && image_sizes(table, sizes)) {
+                sizes_known = true;
+                for (int i = 0; i < table.count; ++i) total_bytes += sizes[i];
+            }
+            if (report.done > 0) {
+                int64_t done_bytes = 0;
+                for (int i = 0; sizes_known && i < report.done && i < table.count; ++i)
+                    done_bytes += sizes[i];
+                output.progress(report.done, report.total, done_bytes, sizes_known ? total_bytes : 0);
+            }
+            break;
+        case StepOutcome::completed: {
+            char line[400];
+            std::snprintf(line, sizeof line, "updated %s: %d files, %s recorded", found.folder,
+                          table.count, NEW_VERSION_TEXT);
+            output.result(line);
+            return SILENT_UPDATED;
+        }
+        case StepOutcome::source_problem:
+            output.failure("the package is missing, short or damaged");
+            return SILENT_SOURCE_PROBLEM;
+        case StepOutcome::write_problem:
+            output.failure("a target cannot be written");
+            return SILENT_TARGET_PROBLEM;
+        }
+    }
+}
+
+}  // namespace
+
+int run_silent(const SilentRequest& request) {
+    // A program without a console of its own speaks through its caller's.
+    platform::attach_parent_console();
+    SilentOutput output;
+    if (request.unknown != nullptr) {
+        char line[600];
+        std::snprintf(line, sizeof line,
+                      "updater: unknown option '%s' (with -silent: -log FILE and -pack)", request.unknown);
+        output.error(line);
+        return SILENT_OTHER_FAILURE;
+    }
+    if (request.log_file != nullptr) {
+        log_open(request.log_file, true);
+        log_start(request.argc, request.argv);
+    }
+    int code = SILENT_OTHER_FAILURE;
+    if (request.pack) {
+        platform::clear_failure();
+        code = pack_update_package() ? SILENT_UPDATED : SILENT_OTHER_FAILURE;
+        if (code != SILENT_UPDATED) output.failure("packing failed");
+    } else {
+        code = update(request.table != nullptr ? *request.table : shipped_install_table(),
+                      request.readme_file != nullptr ? request.readme_file : "", output);
+    }
+    log_event("exit %d", code);
+    log_sync();
+    log_close();
+    return code;
+}

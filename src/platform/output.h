@@ -1,0 +1,45 @@
+// Where the program's words go when it has no window: the standard streams
+// (a terminal or not), the console of the command that started it, a log
+// file written line by line; and the name of the system for that log.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum class Stream { out, err };
+
+// Connects standard output and standard error to the console of the
+// command that started the program where they lead nowhere (a Windows
+// program built without a console of its own); a stream the command
+// redirected to a file or a pipe is kept. Does nothing elsewhere.
+void attach_parent_console();
+// True when the stream is a terminal (a console on Windows), where a line
+// can be rewritten in place.
+bool stream_is_terminal(Stream stream);
+// Writes UTF-8 text to the stream, unbuffered; a console gets characters.
+void write_stream(Stream stream, const char* text, size_t length);
+
+// A file that lines are appended to, each reaching the system as written.
+struct LineFile;
+// Opens path for appending, creating it; null (with the failure recorded)
+// when it cannot be.
+LineFile* line_file_open(const char* path);
+// Appends the bytes with one write; false when not all were written.
+bool line_file_write(LineFile* file, const char* text, size_t length);
+// Forces what was written to the disk.
+bool line_file_sync(LineFile* file);
+void line_file_close(LineFile* file);
+
+// The program's arguments, argv[0] first, as the program holds texts (on
+// Windows read from the wide command line, so a log file's name outside the
+// code page arrives whole).
+std::vector<std::string> program_arguments(int argc, char** argv);
+
+// The system's name, release and machine ("Linux 6.1.0-18-amd64 x86_64",
+// "Windows 10.0.19045 x64").
+void system_description(char* out, size_t capacity);
+
+}  // namespace platform

@@ -1,0 +1,13 @@
+#include <time.h>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+uint64_t monotonic_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
+}
+
+}  // namespace platform
