@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeptAttributes{"hidden_system_not_indexed", a::HIDDEN | a::SYSTEM | a::NOT_INDEXED,
                                      a::HIDDEN | a::SYSTEM | a::NOT_INDEXED | a::ARCHIVE},
                       KeptAttributes{"read_only_hidden", a::READ_ONLY | a::HIDDEN, a::HIDDEN | a::ARCHIVE}),
-    [](const ::testing::TestParamInfo<KeptAttributes>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<KeptAttributes>& case_info) { return std::string(case_info.param.name); });
 
 // An access list an installer gave the old file (users may write it; or one
 // cut off from its folder's) is the new file's, as the system reads it back.
