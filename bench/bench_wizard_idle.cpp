@@ -1,21 +1,17 @@
-// The wizard sitting on its ready page with nothing to do: the share of one
-// core the main loop takes (CPU time over wall time, as "cpu_percent").
+// The wizard sitting on its ready page with nothing to do, the real program
+// watched for five seconds (bench/idle_process.h): the share of one core it
+// takes ("cpu_percent") and how often it wakes ("wakeups_per_s"). SDL needs
+// a display (e.g. Xvfb).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <random>
 #include <string>
 
-#include "frame/entry.h"
-#include "frame/frame_state.h"
+#include "idle_process.h"
 #include "install/registry.h"
-#include "platform/headless/headless.h"
-#include "wizard/updater.h"
 
 namespace fs = std::filesystem;
 
@@ -47,43 +43,36 @@ struct Scene {
     }
 };
 
-void BM_IdleOnReadyPage(benchmark::State& state) {
+// The real program on the named backend, watched from outside: start-up
+// and the language page are over well within the settling time.
+void run_ready_page(benchmark::State& state, const char* backend_name) {
     Scene scene;
-    frame::reset_state();
-    platform::headless::HeadlessBackend& backend = platform::headless::install();
-    backend.sleep_when_idle = true;
-    frame::ProgramRun run;
-    run.start("", []() -> QMIO* { return new (std::nothrow) UPDATER(); });
-    auto* updater = static_cast<UPDATER*>(run.object());
-    for (int i = 0; i < 10 && updater->page != PAGE_READY; ++i) run.step();
-    if (updater->page != PAGE_READY) {
-        state.SkipWithError("the wizard did not reach the ready page");
+    bench_idle::IdleFigures figures;
+    for (auto _ : state) {
+        figures = bench_idle::watch_idle({std::string(UPDATER_DIST_DIR) + "/updater"},
+                                         (scene.root / "work").string(),
+                                         {std::string("UPDATER_BACKEND=") + backend_name}, 2, 5);
+    }
+    if (!figures.ran) {
+        state.SkipWithError("the program ended early");
         return;
     }
-
-    double cpu_seconds = 0;
-    double wall_seconds = 0;
-    long frames = 0;
-    for (auto _ : state) {
-        const std::clock_t cpu_start = std::clock();
-        const auto wall_start = std::chrono::steady_clock::now();
-        std::chrono::duration<double> wall{};
-        do {
-            run.step();
-            ++frames;
-            wall = std::chrono::steady_clock::now() - wall_start;
-        } while (wall.count() < 2.0);
-        cpu_seconds += static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
-        wall_seconds += wall.count();
-    }
-    state.counters["cpu_percent"] = 100.0 * cpu_seconds / wall_seconds;
-    state.counters["frames_per_s"] = static_cast<double>(frames) / wall_seconds;
-
-    run.finish([](QMIO* app) { delete static_cast<UPDATER*>(app); });
-    platform::set_backend(nullptr);
+    state.counters["cpu_percent"] = 100.0 * figures.cpu_per_wall;
+    state.counters["wakeups_per_s"] = figures.wakeups_per_s;
 }
 
-BENCHMARK(BM_IdleOnReadyPage)->Iterations(1)->Unit(benchmark::kMillisecond);
+void BM_IdleOnReadyPageSdl(benchmark::State& state) {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') {
+        state.SkipWithError("no display: run under Xvfb (DISPLAY unset)");
+        return;
+    }
+    run_ready_page(state, "sdl");
+}
+BENCHMARK(BM_IdleOnReadyPageSdl)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_IdleOnReadyPageHeadless(benchmark::State& state) { run_ready_page(state, "headless"); }
+BENCHMARK(BM_IdleOnReadyPageHeadless)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Setup {
+    fs::path root;
     fs::path key_file;
     UPDATER* updater = nullptr;
     Setup() {
@@ -32,7 +33,7 @@ struct Setup {
         std::ofstream(base / "game" / "st0102.exe") << "MZ";
         // The key file is rewritten for every input: memory, where there is some.
         const fs::path scratch = fs::exists("/dev/shm") ? fs::path("/dev/shm") : base;
-        const fs::path root = scratch / ("updater-fuzz-installation-" + std::to_string(getpid()));
+        root = scratch / ("updater-fuzz-installation-" + std::to_string(getpid()));
         key_file = root / "Software" / "Quillmoor Ltd" / (std::string(PRODUCT_KEY_NAME) + ".reg");
         fs::create_directories(key_file.parent_path());
         setenv("UPDATER_REGISTRY", root.c_str(), 1);
@@ -40,6 +41,11 @@ struct Setup {
         // here, which only matters for drawing.
         platform::headless::install();
         updater = new UPDATER();
+    }
+    // The key's folder is this process's own; the game folder is shared.
+    ~Setup() {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
     }
 };
 

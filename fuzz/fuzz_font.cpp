@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "render/folder.h"
@@ -13,6 +14,7 @@
 namespace {
 
 struct Setup {
+    std::filesystem::path dir;
     std::filesystem::path file;
     FOLDER* folder = nullptr;
     std::string text;
@@ -20,8 +22,7 @@ struct Setup {
     render::FontSet fonts;
 
     Setup() {
-        const std::filesystem::path dir =
-            std::filesystem::temp_directory_path() / ("fuzz_font-" + std::to_string(std::rand()));
+        dir = std::filesystem::temp_directory_path() / ("fuzz_font-" + std::to_string(std::random_device()()));
         std::filesystem::create_directories(dir);
         // The folder captures the working folder; the fuzzer's own paths
         // stay relative to the one it was started in.
@@ -33,6 +34,10 @@ struct Setup {
         surface.allocate(37, 23);  // odd width: spare bytes at each row's end
         fonts.open_table();
         for (int code = 1; code < 256; ++code) text += static_cast<char>(code);
+    }
+    ~Setup() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
     }
 };
 

@@ -103,15 +103,29 @@ public:
     static inline long frames = 0;
 };
 
+// The idle loop waits for an event with no end of its own: a message posted
+// once the time is up lets it see that and end.
+DWORD WINAPI wake_when_idle_ends(void* seconds) {
+    Sleep(static_cast<DWORD>(*static_cast<double*>(seconds) * 1000) + 50);
+    if (platform::win32::Win32Backend* backend = platform::win32::active_backend())
+        PostMessageW(backend->window_handle(), WM_NULL, 0, 0);
+    return 0;
+}
+
 void time_idle(double seconds) {
     frame::reset_state();
     const double cpu_start = process_cpu_seconds();
     const double wall_start = seconds_now();
     idle_until = wall_start + seconds;
+    HANDLE waker = CreateThread(nullptr, 0, wake_when_idle_ends, &seconds, 0, nullptr);
     frame::run_program(
         "", []() -> QMIO* { return new IdleApp(); }, [](QMIO* app) { delete static_cast<IdleApp*>(app); });
     const double wall = seconds_now() - wall_start;
     const double cpu = process_cpu_seconds() - cpu_start;
+    if (waker != nullptr) {
+        WaitForSingleObject(waker, INFINITE);
+        CloseHandle(waker);
+    }
     std::printf("idle window: cpu_per_wall %.4f over %.1f s, %.0f frames/s\n", cpu / wall, wall,
                 static_cast<double>(IdleApp::frames) / wall);
     std::fflush(stdout);

@@ -80,7 +80,4 @@ Context& context();
 // start value (tests run many programs in one process). Call after shut-down.
 void reset_state();
 
-// Longest wait of an idle pump, in milliseconds.
-constexpr int IDLE_WAIT_MS = 20;
-
 }  // namespace frame

@@ -37,10 +37,11 @@ void QMIO::pump_messages() {
     platform::Backend& backend = context.backend();
     backend.pump_started();
     // Nothing to do and nothing to show: sleep until the user does something
-    // instead of spinning. Work in progress never waits.
+    // instead of spinning. Nothing on a page changes with time, so the wait
+    // has no end of its own; work in progress never waits.
     const bool idle = !app.work_pending && context.surface.dirty_x0 == -1;
     app.work_pending = false;
-    if (idle && !backend.event_pending()) backend.wait_event(frame::IDLE_WAIT_MS);
+    if (idle && !backend.event_pending()) backend.wait_event(platform::WAIT_FOREVER);
 
     platform::Event event;
     while (backend.event_pending()) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "platform/last_failure.h"
 #include "platform/output.h"
@@ -65,13 +66,16 @@ enum VirtualKey : int32_t {
     VKEY_OEM_MINUS = 189,
 };
 
+constexpr int WAIT_FOREVER = -1;
+
 struct Size {
     int width = 0;
     int height = 0;
 };
 
-// Opaque cursor handle; null means none.
-using Cursor = void*;
+// A backend's own cursor, seen by the logic only as a handle; null means none.
+struct CursorObject;
+using Cursor = CursorObject*;
 enum class SystemCursor : uint8_t { arrow, wait };
 
 // ---------------------------------------------------------------- backend
@@ -104,7 +108,8 @@ public:
     virtual void pump_started() {}
     virtual bool event_pending() = 0;
     virtual bool next_event(Event& event) = 0;
-    // Returns when an event is pending or timeout_ms has passed.
+    // Returns when an event is pending or timeout_ms has passed (never, for
+    // WAIT_FOREVER).
     virtual void wait_event(int timeout_ms) = 0;
 
     // Copies columns x0..x1, rows y0..y1 (inclusive) of a 5-5-5 top-down
@@ -170,21 +175,21 @@ bool make_writable(const char* path);
 bool remove_file(const char* path);
 // Opens a plain file for reading, as fopen(path, "rb") does, but never
 // waits (a FIFO or a device could block for ever) and refuses anything that
-// is not a plain file. The stdio stream (std::FILE*), or null.
-void* open_plain_file(const char* path);
+// is not a plain file. The stream, or null.
+std::FILE* open_plain_file(const char* path);
 // fopen(path, mode) with the path as the program holds it (on Windows
-// through the wide call): the stdio stream (std::FILE*), or null.
-void* open_file(const char* path, const char* mode);
-// Appends every byte of the plain file source_path to the stdio stream
-// (std::FILE*, open for writing) behind what was written to it so far,
+// through the wide call): the stream, or null.
+std::FILE* open_file(const char* path, const char* mode);
+// Appends every byte of the plain file source_path to the stream (open for
+// writing) behind what was written to it so far,
 // holding at most a fixed amount of it in memory whatever its size. The
 // number of bytes appended, or -1 when the source cannot be opened or is no
 // plain file, or a read or write fails (the stream may then hold part of it).
-int64_t append_file(void* stdio_file, const char* source_path);
+int64_t append_file(std::FILE* stream, const char* source_path);
 // Moves from onto to; fails when to already exists.
 bool move_no_replace(const char* from, const char* to);
-// Flushes a written file's data to the disk (file descriptor of a stdio stream).
-bool flush_to_disk(void* stdio_file);
+// Flushes a written stream's data to the disk.
+bool flush_to_disk(std::FILE* stream);
 // Makes what was done to the names in a folder (files made, replaced by a
 // move, removed) durable: a power cut after true keeps them. A move is not
 // durable before this, even when the moved file's content is.
@@ -216,7 +221,7 @@ bool find_files_with_extension(const char* folder, const char* extension,
 // flushed (flush_folder_entries). discard drops it. Both release the object.
 struct PendingFile;
 PendingFile* pending_file_create(const char* target_path);
-void* pending_file_stream(PendingFile* file);  // the stdio stream (std::FILE*) to write
+std::FILE* pending_file_stream(PendingFile* file);  // the stream to write
 bool pending_file_commit(PendingFile* file, bool durable);
 void pending_file_discard(PendingFile* file);
 // A commit that may be tried again: busy when another program holds the

@@ -51,7 +51,7 @@ bool DATAFILE::open(const FOLDER* folder, const char* name, uint8_t byte_order, 
     // Opened once in the program; a second open must not leak the first stream.
     if (record->stream != nullptr) close();
 
-    auto* stream = static_cast<std::FILE*>(platform::open_file(full_name, MODE_STRINGS[mode]));
+    auto* stream = platform::open_file(full_name, MODE_STRINGS[mode]);
     if (stream == nullptr) return false;
     record->stream = stream;
     record->open_mode = mode;

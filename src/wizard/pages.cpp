@@ -54,8 +54,8 @@ PanelGeometry panel_geometry(int screen_width, int screen_height, int version_fo
 // into its slot in place of the widget there, which is released.
 class PageLayout {
 public:
-    explicit PageLayout(UPDATER& updater)
-        : updater(updater),
+    explicit PageLayout(UPDATER& wizard)
+        : updater(wizard),
           screen_width(QMIO::screen_width()),
           screen_height(QMIO::screen_height()),
           version_font_height(QMIO::font_height(VERSION_FONT)),

@@ -106,6 +106,22 @@ TEST_F(MainLoopTest, PaintRedrawsAndForgetsLatchedInput) {
     EXPECT_FALSE(down);
 }
 
+TEST_F(MainLoopTest, RepeatedPaintRequestsRedrawOnceAfterTheInputOfTheSamePump) {
+    QMIO::pump_messages();  // the window's first paint, while not running
+    frame::context().app.running = true;
+    KEYBOARD keyboard;
+    backend->push_paint();
+    backend->push_key_char('A', 'a');
+    backend->push_paint();
+    backend->push_restore();  // restored, then a paint request
+    QMIO::pump_messages();
+    EXPECT_EQ(app->log, (std::vector<std::string>{"redraw"}));
+    // The key came before the one redraw, which forgot it.
+    uint8_t ch = 1;
+    int key = 1;
+    EXPECT_FALSE(keyboard.read(ch, key));
+}
+
 TEST(SingleInstance, SecondApplicationObjectEndsTheProcessWithMinusOne) {
     EXPECT_EXIT(
         {

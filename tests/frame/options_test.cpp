@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionsCase{{"-SILENT", "-verbose"}, false, false, nullptr, "-SILENT"},
                       OptionsCase{{"-silent", "-log"}, false, true, nullptr, "-log"},
                       OptionsCase{{"-log", "-silent"}, false, false, "-silent", nullptr}),
-    [](const auto& info) { return wizard_test::identifier("args " + joined(info.param)); });
+    [](const auto& case_info) { return wizard_test::identifier("args " + joined(case_info.param)); });
 
 TEST(ArgumentText, JoinsTheArgumentsWithoutTheLogFileName) {
     const char* argv[] = {"updater", "a", "-log", "x-pack.log", "-pack", "-log"};

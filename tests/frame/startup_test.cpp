@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Startup, GraphicsFailure,
                                            GraphicsFault{"FirstFontMissing", false, 0, false},
                                            GraphicsFault{"LastFontMissing", false, 6, false},
                                            GraphicsFault{"TitleFontDamaged", false, 5, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(Startup, MouseShowsTheNormalCursorAndShutDownReleasesEverything) {
     TempFolder folder;

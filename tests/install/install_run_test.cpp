@@ -344,7 +344,7 @@ TEST_F(InstallRun, CopiesLeftByAKilledRunDoNotFillTheVolumeForTheNextRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FileSystems, DiskFilled, ::testing::Values("tmpfs", "ntfs"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+                         [](const ::testing::TestParamInfo<const char*>& case_info) { return std::string(case_info.param); });
 
 #endif
 
@@ -436,7 +436,7 @@ TEST_F(InstallRun, ATargetHeldBrieflyIsWaitedForAndTheRunCompletes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, WindowsWriteFault, ::testing::Values("held_open", "folder_is_a_file"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+                         [](const ::testing::TestParamInfo<const char*>& case_info) { return std::string(case_info.param); });
 #endif
 
 // A target the run could only find at its group's commit, after the bar

@@ -50,7 +50,7 @@ TEST(PendingFilesDropAll, RemovesTheNamesStillPendingAndNothingElse) {
     ASSERT_NE(pending, nullptr);
     const std::string new_content(100000, 'n');
     ASSERT_EQ(std::fwrite(new_content.data(), 1, new_content.size(),
-                          static_cast<std::FILE*>(platform::pending_file_stream(pending))),
+                          platform::pending_file_stream(pending)),
               new_content.size());
 
     platform::pending_files_drop_all();

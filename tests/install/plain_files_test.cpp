@@ -69,7 +69,7 @@ TEST(OpenPlainFile, ReadsPlainFilesAndRefusesEverythingElseAtOnce) {
     testing_support::TempFolder folder;
     const fs::path plain = folder / "plain.dat";
     std::ofstream(plain, std::ios::binary) << "bytes";
-    auto* stream = static_cast<std::FILE*>(platform::open_plain_file(plain.string().c_str()));
+    auto* stream = platform::open_plain_file(plain.string().c_str());
     ASSERT_NE(stream, nullptr);
     char buffer[8] = {};
     EXPECT_EQ(std::fread(buffer, 1, sizeof buffer, stream), 5u);
@@ -93,7 +93,7 @@ TEST(OpenPlainFile, ReadsPlainFilesAndRefusesEverythingElseAtOnce) {
         SCOPED_TRACE(path);
         EXPECT_EQ(platform::open_plain_file(path.string().c_str()), nullptr);
     }
-    stream = static_cast<std::FILE*>(platform::open_plain_file(link.string().c_str()));
+    stream = platform::open_plain_file(link.string().c_str());
     ASSERT_NE(stream, nullptr);
     std::fclose(stream);
 #endif

@@ -100,7 +100,7 @@ protected:
         platform::PendingFile* file = platform::pending_file_create(target.string().c_str());
         EXPECT_NE(file, nullptr);
         if (file == nullptr) return nullptr;
-        auto* stream = static_cast<std::FILE*>(platform::pending_file_stream(file));
+        auto* stream = platform::pending_file_stream(file);
         EXPECT_EQ(std::fwrite(text.data(), 1, text.size(), stream), text.size());
         return file;
     }

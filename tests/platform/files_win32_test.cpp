@@ -32,7 +32,7 @@ size_t entries_in(const fs::path& folder) {
 platform::PendingFile* create_with(const fs::path& target, const std::string& text) {
     platform::PendingFile* file = platform::pending_file_create(target.string().c_str());
     if (file == nullptr) return nullptr;
-    std::fwrite(text.data(), 1, text.size(), static_cast<std::FILE*>(platform::pending_file_stream(file)));
+    std::fwrite(text.data(), 1, text.size(), platform::pending_file_stream(file));
     return file;
 }
 
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeptAttributes{"hidden_system_not_indexed", a::HIDDEN | a::SYSTEM | a::NOT_INDEXED,
                                      a::HIDDEN | a::SYSTEM | a::NOT_INDEXED | a::ARCHIVE},
                       KeptAttributes{"read_only_hidden", a::READ_ONLY | a::HIDDEN, a::HIDDEN | a::ARCHIVE}),
-    [](const ::testing::TestParamInfo<KeptAttributes>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<KeptAttributes>& case_info) { return std::string(case_info.param.name); });
 
 // An access list an installer gave the old file (users may write it; or one
 // cut off from its folder's) is the new file's, as the system reads it back.
@@ -232,7 +232,7 @@ TEST(PathsWindows, NamesOutsideTheCodePageGoBothWays) {
 
         // A file made, found and removed through the held path.
         const std::string file = std::string(held) + "\\" + each.held + ".fnt";
-        if (auto* stream = static_cast<std::FILE*>(platform::open_file(file.c_str(), "wb"))) {
+        if (auto* stream = platform::open_file(file.c_str(), "wb")) {
             std::fputs("x", stream);
             std::fclose(stream);
         }

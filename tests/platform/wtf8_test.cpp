@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         Name{"trail_before_lead", "\xED\xB0\x80\xED\xA0\x80", std::u16string{0xDC00, 0xD800}},
         Name{"lead_at_end", "x\xED\xAF\xBF", std::u16string{u'x', 0xDBFF}},
         Name{"empty", "", u""}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& case_info) { return std::string(case_info.param.label); });
 
 TEST(Wtf8, RefusesWhatIsNotWellFormed) {
     const char* const malformed[] = {

@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Clamped end points: a line wholly above the screen lands on row 0.
         LineCase{"solid_clamped_above", -20, -5, 6, -5, LINE_SOLID,
                  {"#######.", "........", "........", "........"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(Screen, DashedDiagonalCountsOnlyOnScreenPixels) {
     open(8, 8);
@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A single step along the gradient shows colour1 (bit 15 cleared).
         GradientCase{"single_column", RECT_GRADIENT_TO_RIGHT, 1, 3, 0xFC00, 0x03FF, {31}},
         GradientCase{"single_row", RECT_GRADIENT_TO_TOP, 3, 1, 0xFC00, 0x03FF, {31}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(Screen, VerticalGradientDithersEachRowAcrossItself) {
     open(6, 3);

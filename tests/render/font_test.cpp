@@ -178,7 +178,7 @@ TEST_P(LoadFont, StatusAndSlot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Render, LoadFont, ::testing::ValuesIn(load_cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(Fonts, OutOfMemory) {
     const std::vector<uint8_t> good = font_file(3, test_glyphs());

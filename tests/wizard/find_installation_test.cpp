@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, ShownVersion,
                                            VersionCase{"3.69 after 3.69", "3.70 after 3.69"},
                                            VersionCase{"Version 3.6.9", "Version 3.6.9"},
                                            VersionCase{"", ""}),
-                         [](const auto& info) { return identifier(info.param.stored); });
+                         [](const auto& case_info) { return identifier(case_info.param.stored); });
 
 TEST_F(WizardTest, ReadyTakesTheFolderFromTheRegistry) {
     const fs::path folder = install_game();
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, NotInstalled,
                          ::testing::Values(Fault::no_key, Fault::no_version, Fault::no_location,
                                            Fault::long_location, Fault::no_executable,
                                            Fault::location_199),
-                         [](const auto& info) { return std::string(fault_name(info.param)); });
+                         [](const auto& case_info) { return std::string(fault_name(case_info.param)); });
 
 TEST_F(WizardTest, BackOnReadyReadsTheRegistryAgain) {
     install_game("Version 3.9.60");

@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GoldenCase{PAGE_ENTER_FOLDER, "page_enter_folder"},
                       GoldenCase{PAGE_WRITE_ERROR, "page_write_error"},
                       GoldenCase{PAGE_INCOMPATIBLE, "page_incompatible"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // What reaches the window: the ready page as the loop presents it, with
 // "Next >" held down (sunken, its caption 2 pixels right and down).

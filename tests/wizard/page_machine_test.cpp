@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EnterCase{PAGE_ENTER_FOLDER, PAGE_ENTER_FOLDER, true},
                       EnterCase{PAGE_WRITE_ERROR, PAGE_WRITE_ERROR, true},
                       EnterCase{PAGE_INCOMPATIBLE, PAGE_INCOMPATIBLE, false}),
-    [](const auto& info) { return std::string(page_name(info.param.page)); });
+    [](const auto& case_info) { return std::string(page_name(case_info.param.page)); });
 
 TEST_F(WizardTest, EnterOnTheFolderPageEditsNothingAndRedraws) {
     install_game();
@@ -96,7 +96,7 @@ TEST_P(EscapeOnPage, EndsTheProgramWithoutTheReadme) {
 INSTANTIATE_TEST_SUITE_P(Pages, EscapeOnPage,
                          ::testing::Values(PAGE_READY, PAGE_UPDATING, PAGE_COMPLETED,
                                            PAGE_ENTER_FOLDER, PAGE_INCOMPATIBLE),
-                         [](const auto& info) { return std::string(page_name(info.param)); });
+                         [](const auto& case_info) { return std::string(page_name(case_info.param)); });
 
 TEST_F(WizardTest, KeyAndClickInOneFrameAreBothHandled) {
     install_game();
@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EditCase{"at_198", full.substr(1), 0, 127, full},
                       EditCase{"backspace_at_199", full, VK_BACK, 8, full.substr(1)},
                       EditCase{"arrow_key", "/games", 37, 0, "/games"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // Backspace takes a whole character of a path held as UTF-8 (Windows), one
 // byte of a path held as bytes; typing after it works either way.
@@ -270,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ButtonCase{PAGE_ENTER_FOLDER, "Next >", PAGE_READY, false},
                       ButtonCase{PAGE_WRITE_ERROR, "< Back", PAGE_ENTER_FOLDER, false},
                       ButtonCase{PAGE_UPDATING, "Exit", -1, true}),
-    [](const auto& info) { return page_name(info.param.page) + ("_" + identifier(info.param.caption)); });
+    [](const auto& case_info) { return page_name(case_info.param.page) + ("_" + identifier(case_info.param.caption)); });
 
 class LeavingCompleted : public WizardTest, public ::testing::WithParamInterface<const char*> {};
 
@@ -285,7 +285,7 @@ TEST_P(LeavingCompleted, OpensTheReadme) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, LeavingCompleted, ::testing::Values("Finish", "Exit"),
-                         [](const auto& info) { return identifier(info.param); });
+                         [](const auto& case_info) { return identifier(case_info.param); });
 
 TEST_F(WizardTest, WorkThatCannotWaitKeepsTheLoopFromSleeping) {
     // The target folders the run checks before it starts.
@@ -309,7 +309,8 @@ TEST_F(WizardTest, WorkThatCannotWaitKeepsTheLoopFromSleeping) {
 TEST_F(WizardTest, AnIdleLoopSleepsAndAClickAnswersAtTheNextFrame) {
     install_game();
     start();
-    backend().sleep_when_idle = true;
+    // The waits are counted, not slept: an idle wait ends only with an
+    // event, and none can come to this backend while the test waits.
     program.frame();  // shows the page
     const int waits = backend().waits;
     for (int i = 0; i < 3; ++i) program.frame();

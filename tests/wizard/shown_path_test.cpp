@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShownCase{"beyond_bmp", "C:\\" + CLEF + "x", "C:\\?x"},
                       ShownCase{"lone_surrogate", "a\xED\xA0\x80" "b", "a?b"},
                       ShownCase{"malformed_bytes", "a\xFF\xC3" "b", "a??b"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& case_info) { return std::string(case_info.param.label); });
 
 TEST(ShownPath, KeepsTheEndWhenTheBoxIsTooSmall) {
     EXPECT_EQ(shown("C:\\" + GEEMU + "\\abc", true, 6), "?\\abc");
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TypeCase{"full", true, std::string(199, 'x'), 'a', 200, false, std::string(199, 'x')},
                       TypeCase{"two_bytes_do_not_fit", true, std::string(198, 'x'), 0xE9, 200, false,
                                std::string(198, 'x')}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& case_info) { return std::string(case_info.param.label); });
 
 TEST(RemoveLastCharacter, TakesAllTheBytesOfACharacterHeldAsUtf8) {
     const struct {

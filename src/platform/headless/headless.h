@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/event_queue.h"
 #include "platform/platform.h"
 
 namespace platform::headless {
@@ -49,7 +50,9 @@ public:
     void open_document(const char* path) override { opened_documents.emplace_back(path); }
 
     // ------------------------------------------------ test side
-    void push(const Event& event) { queue.push_back(event); }
+    // Events go through the queue the real backends use: paint requests
+    // merge and come out once nothing else waits.
+    void push(const Event& event) { queue.push(event); }
     void push_key(int virtual_key);
     void push_char(uint8_t ch);
     // A key that makes a character: key-down followed by its character.
@@ -81,7 +84,10 @@ public:
     int border_y = 3;
     int caption = 22;
     bool refuse_window = false;
-    bool sleep_when_idle = false;  // wait_event really sleeps (benchmarks)
+    // wait_event really sleeps (real runs, benchmarks): for ever when no
+    // script step is left, else until the script's next frame.
+    bool sleep_when_idle = false;
+    static constexpr int SCRIPT_FRAME_MS = 20;
 
     // What happened.
     bool window_exists = false;
@@ -111,7 +117,7 @@ private:
     void run_script();
     std::deque<ScriptStep> script;
     int script_wait = 0;
-    std::deque<Event> queue;
+    EventQueue queue;
 };
 
 // The headless backend, made current. Every call gives a fresh object.

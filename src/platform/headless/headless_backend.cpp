@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
@@ -6,13 +7,19 @@
 #include <thread>
 
 #include "platform/headless/headless.h"
+#include "platform/pixel_rect.h"
 
 namespace platform::headless {
 
 namespace {
-// Distinct addresses stand for cursor handles.
-char system_arrow_cursor;
-char system_wait_cursor;
+// A loaded cursor is one of these; the two system cursors are fixed ones.
+struct HeadlessCursor {
+    int serial;
+};
+HeadlessCursor system_arrow_cursor{-1};
+HeadlessCursor system_wait_cursor{-2};
+
+Cursor cursor_of(HeadlessCursor* cursor) { return reinterpret_cast<Cursor>(cursor); }
 std::unique_ptr<HeadlessBackend> instance;
 }  // namespace
 
@@ -35,6 +42,7 @@ void HeadlessBackend::hide_window() { window_visible = false; }
 void HeadlessBackend::destroy_window() {
     window_exists = false;
     window_visible = false;
+    queue.clear();
 }
 
 void HeadlessBackend::set_title(const char* new_title) {
@@ -54,28 +62,34 @@ void HeadlessBackend::pump_started() {
     ++pumps;
 }
 
-bool HeadlessBackend::event_pending() { return !queue.empty(); }
+bool HeadlessBackend::event_pending() { return queue.ready(); }
 
-bool HeadlessBackend::next_event(Event& event) {
-    if (queue.empty()) return false;
-    event = queue.front();
-    queue.pop_front();
-    return true;
-}
+bool HeadlessBackend::next_event(Event& event) { return queue.take(event); }
 
 void HeadlessBackend::wait_event(int timeout_ms) {
     ++waits;
-    if (sleep_when_idle && queue.empty())
+    if (!sleep_when_idle || !queue.idle()) return;
+    // A script's next step is an event due after a number of pumps: its
+    // frames come at a steady pace. Without one nothing can ever arrive.
+    if (!script.empty() && (timeout_ms < 0 || timeout_ms > SCRIPT_FRAME_MS))
+        timeout_ms = SCRIPT_FRAME_MS;
+    if (timeout_ms >= 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
+        return;
+    }
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
 void HeadlessBackend::present(const uint16_t* pixels, int stride_bytes, int width, int height,
                               int x0, int y0, int x1, int y1) {
     presents.push_back({x0, y0, x1, y1});
-    for (int y = y0; y <= y1 && y < height && y < client.height; ++y) {
+    // Only what both the buffer and the client area hold, as on a display.
+    PixelRect area{x0, y0, x1, y1};
+    if (!clip_to_image(area, std::min(width, client.width), std::min(height, client.height))) return;
+    for (int y = area.y0; y <= area.y1; ++y) {
         const auto* row = reinterpret_cast<const uint16_t*>(
             reinterpret_cast<const uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * stride_bytes);
-        for (int x = x0; x <= x1 && x < width && x < client.width; ++x)
+        for (int x = area.x0; x <= area.x1; ++x)
             screen[static_cast<size_t>(y) * static_cast<size_t>(client.width) + static_cast<size_t>(x)] =
                 static_cast<uint16_t>(row[x] & 0x7FFF);
     }
@@ -84,12 +98,11 @@ void HeadlessBackend::present(const uint16_t* pixels, int stride_bytes, int widt
 Cursor HeadlessBackend::load_cursor(const Image& image) {
     if (image.argb == nullptr || image.width <= 0 || image.height <= 0) return nullptr;
     ++cursors_loaded;
-    return new int(cursors_loaded);
+    return cursor_of(new HeadlessCursor{cursors_loaded});
 }
 
 Cursor HeadlessBackend::system_cursor(SystemCursor which) {
-    return which == SystemCursor::arrow ? static_cast<Cursor>(&system_arrow_cursor)
-                                        : static_cast<Cursor>(&system_wait_cursor);
+    return cursor_of(which == SystemCursor::arrow ? &system_arrow_cursor : &system_wait_cursor);
 }
 
 void HeadlessBackend::set_cursor(Cursor c) {
@@ -99,8 +112,9 @@ void HeadlessBackend::set_cursor(Cursor c) {
 
 void HeadlessBackend::destroy_cursor(Cursor c) {
     ++cursors_destroyed;
-    if (c == &system_arrow_cursor || c == &system_wait_cursor || c == nullptr) return;
-    delete static_cast<int*>(c);
+    auto* own = reinterpret_cast<HeadlessCursor*>(c);
+    if (own == &system_arrow_cursor || own == &system_wait_cursor || own == nullptr) return;
+    delete own;
 }
 
 void HeadlessBackend::message_box(const char* caption_text, const char* text) {
@@ -148,11 +162,7 @@ void HeadlessBackend::push_close() {
     push(e);
 }
 
-void HeadlessBackend::push_paint() {
-    Event e;
-    e.type = EventType::paint;
-    push(e);
-}
+void HeadlessBackend::push_paint() { queue.request_paint(); }
 
 void HeadlessBackend::push_minimise() {
     Event e;

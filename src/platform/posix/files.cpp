@@ -92,9 +92,9 @@ bool make_writable(const char* path) {
 
 bool remove_file(const char* path) { return unlink(path) == 0; }
 
-void* open_file(const char* path, const char* mode) { return std::fopen(path, mode); }
+std::FILE* open_file(const char* path, const char* mode) { return std::fopen(path, mode); }
 
-void* open_plain_file(const char* path) {
+std::FILE* open_plain_file(const char* path) {
     const int fd = open_plain_descriptor(path);
     if (fd < 0) return nullptr;
     std::FILE* stream = fdopen(fd, "rb");
@@ -102,8 +102,7 @@ void* open_plain_file(const char* path) {
     return stream;
 }
 
-int64_t append_file(void* stdio_file, const char* source_path) {
-    auto* out = static_cast<std::FILE*>(stdio_file);
+int64_t append_file(std::FILE* out, const char* source_path) {
     if (out == nullptr) return -1;
     if (std::fflush(out) != 0) {
         record_error("", errno);
@@ -194,8 +193,7 @@ bool move_no_replace(const char* from, const char* to) {
     return false;
 }
 
-bool flush_to_disk(void* stdio_file) {
-    auto* file = static_cast<std::FILE*>(stdio_file);
+bool flush_to_disk(std::FILE* file) {
     if (file == nullptr || std::fflush(file) != 0) return false;
     return fsync(fileno(file)) == 0;
 }

@@ -175,7 +175,7 @@ PendingFile* pending_file_create(const char* target_path) {
     return file;
 }
 
-void* pending_file_stream(PendingFile* file) { return file != nullptr ? file->stream : nullptr; }
+std::FILE* pending_file_stream(PendingFile* file) { return file != nullptr ? file->stream : nullptr; }
 
 bool pending_file_append(PendingFile* file, SourceFile* source, int64_t offset, int64_t length,
                          bool& source_fault) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/event_queue.h"
+#include "platform/pixel_rect.h"
 #include "platform/platform.h"
 #include "platform/posix/open_document.h"
 #include "platform/cp1252_text.h"
@@ -22,8 +24,6 @@ namespace platform::sdl {
 
 namespace {
 
-constexpr int QUEUE_SIZE = 64;
-
 // Everything the backend holds, in one place.
 struct BackendData {
     bool video_tried = false;
@@ -34,12 +34,7 @@ struct BackendData {
     // The window's X window, whose raw pointer events are read; 0 elsewhere.
     unsigned long x11_window = 0;
     // Events converted from SDL's, waiting to be handed out.
-    Event queue[QUEUE_SIZE];
-    int queue_head = 0;
-    int queue_count = 0;
-    // A paint is owed; it is handed out once nothing else is waiting, so
-    // any number of requests in between draw the page once.
-    bool paint_pending = false;
+    EventQueue events;
     // Whether the last key pressed was the desktop's (left Alt): its text,
     // which SDL sends as a separate event, goes with it. Reading the
     // modifiers when the text arrives would be too late under load, after
@@ -83,6 +78,10 @@ void expand_rows(const uint8_t* source, int source_stride, uint8_t* target, int 
         for (int x = 0; x < width; ++x) out[x] = tables.low[in[x] & 0xFF] | tables.high[in[x] >> 8];
     }
 }
+
+// The program's cursor handle is SDL's cursor.
+Cursor cursor_of(SDL_Cursor* cursor) { return reinterpret_cast<Cursor>(cursor); }
+SDL_Cursor* sdl_cursor_of(Cursor cursor) { return reinterpret_cast<SDL_Cursor*>(cursor); }
 
 bool system_key(Uint16 modifiers) {
     return (modifiers & KMOD_LALT) != 0 && (modifiers & KMOD_CTRL) == 0;
@@ -148,10 +147,10 @@ public:
     Cursor system_cursor(SystemCursor which) override;
     // Asked before any window exists (the cursor to give back at the end):
     // SDL knows the desktop's cursor once it runs.
-    Cursor current_cursor() override { return start_video() ? SDL_GetCursor() : nullptr; }
+    Cursor current_cursor() override { return start_video() ? cursor_of(SDL_GetCursor()) : nullptr; }
     void set_cursor(Cursor cursor) override {
         // SDL takes null as "redraw the current cursor"; there is nothing to set.
-        if (d.video_ok && cursor != nullptr) SDL_SetCursor(static_cast<SDL_Cursor*>(cursor));
+        if (d.video_ok && cursor != nullptr) SDL_SetCursor(sdl_cursor_of(cursor));
     }
     void show_cursor(bool show) override {
         if (d.video_ok) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
@@ -291,8 +290,7 @@ void SdlBackend::destroy_window() {
     d.window = nullptr;
     d.x11_display = nullptr;
     d.x11_window = 0;
-    d.queue_head = d.queue_count = 0;
-    d.paint_pending = false;
+    d.events.clear();
 }
 
 Size SdlBackend::client_size() const {
@@ -322,19 +320,11 @@ void SdlBackend::frame_metrics(int& border_x, int& border_y, int& caption) const
 
 // ---------------------------------------------------------------- events
 
-void SdlBackend::push(const Event& event) {
-    if (d.queue_count == QUEUE_SIZE) return;  // a flood of input: the newest is dropped
-    d.queue[(d.queue_head + d.queue_count) % QUEUE_SIZE] = event;
-    ++d.queue_count;
-}
+void SdlBackend::push(const Event& event) { d.events.push(event); }
 
-void SdlBackend::push_simple(EventType type) {
-    Event event;
-    event.type = type;
-    push(event);
-}
+void SdlBackend::push_simple(EventType type) { d.events.push(type); }
 
-void SdlBackend::push_paint() { d.paint_pending = true; }
+void SdlBackend::push_paint() { d.events.request_paint(); }
 
 void SdlBackend::refresh_window() {
     if (d.window != nullptr && SDL_GetWindowSurface(d.window) != nullptr)
@@ -472,24 +462,14 @@ bool SdlBackend::event_pending() {
     if (!d.video_ok) return false;
     // Convert SDL's events until one of ours results or SDL has no more.
     SDL_Event event;
-    while (d.queue_count == 0 && SDL_PollEvent(&event)) translate(event);
-    if (d.queue_count == 0 && d.paint_pending) {
-        d.paint_pending = false;
-        push_simple(EventType::paint);
-    }
-    return d.queue_count > 0;
+    while (!d.events.has_queued() && SDL_PollEvent(&event)) translate(event);
+    return d.events.ready();
 }
 
-bool SdlBackend::next_event(Event& event) {
-    if (!event_pending()) return false;
-    event = d.queue[d.queue_head];
-    d.queue_head = (d.queue_head + 1) % QUEUE_SIZE;
-    --d.queue_count;
-    return true;
-}
+bool SdlBackend::next_event(Event& event) { return event_pending() && d.events.take(event); }
 
 void SdlBackend::wait_event(int timeout_ms) {
-    if (!d.video_ok || d.queue_count > 0 || d.paint_pending) return;
+    if (!d.video_ok || !d.events.idle()) return;
     if (d.x11_display == nullptr) {
         SDL_WaitEventTimeout(nullptr, timeout_ms);
         return;
@@ -508,27 +488,23 @@ void SdlBackend::present(const uint16_t* pixels, int stride_bytes, int width, in
     if (d.window == nullptr || pixels == nullptr) return;
     SDL_Surface* surface = SDL_GetWindowSurface(d.window);
     if (surface == nullptr) return;
-    if (x0 < 0) x0 = 0;
-    if (y0 < 0) y0 = 0;
-    if (x1 >= width) x1 = width - 1;
-    if (y1 >= height) y1 = height - 1;
-    if (x1 >= surface->w) x1 = surface->w - 1;
-    if (y1 >= surface->h) y1 = surface->h - 1;
-    if (x1 < x0 || y1 < y0) return;
+    // Only what both the buffer and the window surface hold.
+    PixelRect area{x0, y0, x1, y1};
+    if (!clip_to_image(area, std::min(width, surface->w), std::min(height, surface->h))) return;
 
     const auto* source = reinterpret_cast<const uint8_t*>(pixels) +
-                         static_cast<ptrdiff_t>(y0) * stride_bytes + 2 * x0;
+                         static_cast<ptrdiff_t>(area.y0) * stride_bytes + 2 * area.x0;
     auto* target = static_cast<uint8_t*>(surface->pixels) +
-                   static_cast<ptrdiff_t>(y0) * surface->pitch +
-                   x0 * surface->format->BytesPerPixel;
+                   static_cast<ptrdiff_t>(area.y0) * surface->pitch +
+                   area.x0 * surface->format->BytesPerPixel;
     // Bit 15 is not shown: the source format's top bit is padding.
     const Uint32 format = surface->format->format;
     if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888)
-        expand_rows(source, stride_bytes, target, surface->pitch, x1 - x0 + 1, y1 - y0 + 1);
+        expand_rows(source, stride_bytes, target, surface->pitch, area.width(), area.height());
     else
-        SDL_ConvertPixels(x1 - x0 + 1, y1 - y0 + 1, SDL_PIXELFORMAT_RGB555, source, stride_bytes,
+        SDL_ConvertPixels(area.width(), area.height(), SDL_PIXELFORMAT_RGB555, source, stride_bytes,
                           format, target, surface->pitch);
-    const SDL_Rect rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    const SDL_Rect rect{area.x0, area.y0, area.width(), area.height()};
     SDL_UpdateWindowSurfaceRects(d.window, &rect, 1);
     if (!d.dump_path.empty()) dump_client_image(surface);
 }
@@ -556,7 +532,7 @@ Cursor SdlBackend::load_cursor(const Image& image) {
     if (surface == nullptr) return nullptr;
     SDL_Cursor* cursor = SDL_CreateColorCursor(surface, image.hot_x, image.hot_y);
     SDL_FreeSurface(surface);
-    return cursor;
+    return cursor_of(cursor);
 }
 
 Cursor SdlBackend::system_cursor(SystemCursor which) {
@@ -565,14 +541,14 @@ Cursor SdlBackend::system_cursor(SystemCursor which) {
     if (cached == nullptr)
         cached = SDL_CreateSystemCursor(which == SystemCursor::arrow ? SDL_SYSTEM_CURSOR_ARROW
                                                                      : SDL_SYSTEM_CURSOR_WAIT);
-    return cached;
+    return cursor_of(cached);
 }
 
 void SdlBackend::destroy_cursor(Cursor cursor) {
     // The system cursors are shared and kept until SDL shuts down.
-    if (!d.video_ok || cursor == nullptr || cursor == d.system_arrow || cursor == d.system_wait)
-        return;
-    SDL_FreeCursor(static_cast<SDL_Cursor*>(cursor));
+    SDL_Cursor* own = sdl_cursor_of(cursor);
+    if (!d.video_ok || own == nullptr || own == d.system_arrow || own == d.system_wait) return;
+    SDL_FreeCursor(own);
 }
 
 // ---------------------------------------------------------------- services

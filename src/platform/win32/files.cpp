@@ -82,7 +82,7 @@ bool remove_file(const char* path) {
     return win32::path_to_wide(path, wide) && !wide.empty() && DeleteFileW(wide.c_str()) != 0;
 }
 
-void* open_file(const char* path, const char* mode) {
+std::FILE* open_file(const char* path, const char* mode) {
     std::wstring wide_path;
     std::wstring wide_mode;
     if (!win32::path_to_wide(path, wide_path) || wide_path.empty() ||
@@ -91,7 +91,7 @@ void* open_file(const char* path, const char* mode) {
     return _wfopen(wide_path.c_str(), wide_mode.c_str());
 }
 
-void* open_plain_file(const char* path) {
+std::FILE* open_plain_file(const char* path) {
     const HANDLE handle = open_plain_handle(path);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
     const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
@@ -104,8 +104,7 @@ void* open_plain_file(const char* path) {
     return stream;
 }
 
-int64_t append_file(void* stdio_file, const char* source_path) {
-    auto* out = static_cast<std::FILE*>(stdio_file);
+int64_t append_file(std::FILE* out, const char* source_path) {
     if (out == nullptr || std::fflush(out) != 0) return -1;
     const auto target = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(out)));
     if (target == INVALID_HANDLE_VALUE) return -1;
@@ -146,8 +145,7 @@ bool move_no_replace(const char* from, const char* to) {
     return false;
 }
 
-bool flush_to_disk(void* stdio_file) {
-    auto* file = static_cast<std::FILE*>(stdio_file);
+bool flush_to_disk(std::FILE* file) {
     if (file == nullptr || std::fflush(file) != 0) return false;
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
     return handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle) != 0;

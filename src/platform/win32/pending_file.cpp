@@ -173,7 +173,7 @@ PendingFile* pending_file_create(const char* target_path) {
     return file;
 }
 
-void* pending_file_stream(PendingFile* file) { return file != nullptr ? file->stream : nullptr; }
+std::FILE* pending_file_stream(PendingFile* file) { return file != nullptr ? file->stream : nullptr; }
 
 // Windows has no copy between two open files inside the system: the bytes
 // pass through one fixed buffer, whatever the size.

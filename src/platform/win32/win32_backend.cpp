@@ -2,6 +2,7 @@
 // the back buffer shown through GDI.
 #include "platform/win32/win32_backend.h"
 
+#include "platform/pixel_rect.h"
 #include "platform/win32/open_document.h"
 #include "platform/win32/ui_text.h"
 
@@ -88,8 +89,7 @@ void Win32Backend::destroy_window() {
     if (window == nullptr) return;
     DestroyWindow(window);
     window = nullptr;
-    queue_head = queue_count = 0;
-    paint_pending = false;
+    events.clear();
 }
 
 void Win32Backend::set_title(const char* title) {
@@ -119,11 +119,8 @@ void Win32Backend::present(const uint16_t* pixels, int stride_bytes, int width, 
     if (window == nullptr || pixels == nullptr || width <= 0 || height <= 0) return;
     // A DIB's rows are padded to 4 bytes; a buffer laid out otherwise cannot be shown as one.
     if (stride_bytes % 4 != 0 || stride_bytes < 2 * width) return;
-    if (x0 < 0) x0 = 0;
-    if (y0 < 0) y0 = 0;
-    if (x1 >= width) x1 = width - 1;
-    if (y1 >= height) y1 = height - 1;
-    if (x1 < x0 || y1 < y0) return;
+    PixelRect area{x0, y0, x1, y1};
+    if (!clip_to_image(area, width, height)) return;
 
     // 16 bits per pixel with BI_RGB is 5-5-5 with the top bit unused; a
     // negative height makes the first row the top one.
@@ -135,8 +132,6 @@ void Win32Backend::present(const uint16_t* pixels, int stride_bytes, int width, 
     info.bmiHeader.biBitCount = 16;
     info.bmiHeader.biCompression = BI_RGB;
 
-    const int copy_width = x1 - x0 + 1;
-    const int copy_height = y1 - y0 + 1;
     HDC dc = GetDC(window);
     if (dc == nullptr) return;
     SetMapMode(dc, MM_TEXT);
@@ -144,8 +139,8 @@ void Win32Backend::present(const uint16_t* pixels, int stride_bytes, int width, 
     // top-down image: this one puts rows y0..y1 on rows y0..y1 of the window.
     // (StretchDIBits, the other unscaled copy, reads the top rows instead
     // under Wine when that y is 0, i.e. for a rectangle ending on the last row.)
-    SetDIBitsToDevice(dc, x0, y0, static_cast<DWORD>(copy_width), static_cast<DWORD>(copy_height), x0,
-                      height - 1 - y1, 0, static_cast<UINT>(height), pixels, &info, DIB_RGB_COLORS);
+    SetDIBitsToDevice(dc, area.x0, area.y0, static_cast<DWORD>(area.width()),
+                      static_cast<DWORD>(area.height()), area.x0, height - 1 - area.y1, 0, static_cast<UINT>(height), pixels, &info, DIB_RGB_COLORS);
     ReleaseDC(window, dc);
 }
 

@@ -13,9 +13,14 @@
 
 #include <string>
 
+#include "platform/event_queue.h"
 #include "platform/platform.h"
 
 namespace platform::win32 {
+
+// The program's cursor handle is the system's cursor handle.
+inline Cursor cursor_of(HCURSOR handle) { return reinterpret_cast<Cursor>(handle); }
+inline HCURSOR handle_of(Cursor cursor) { return reinterpret_cast<HCURSOR>(cursor); }
 
 class Win32Backend final : public Backend {
 public:
@@ -42,7 +47,7 @@ public:
 
     Cursor load_cursor(const Image& image) override;
     Cursor system_cursor(SystemCursor which) override;
-    Cursor current_cursor() override { return GetCursor(); }
+    Cursor current_cursor() override { return cursor_of(GetCursor()); }
     void set_cursor(Cursor cursor) override;
     void show_cursor(bool show) override { ShowCursor(show ? TRUE : FALSE); }
     void destroy_cursor(Cursor cursor) override;
@@ -56,14 +61,12 @@ public:
     HWND window_handle() const { return window; }
 
 private:
-    static constexpr int QUEUE_SIZE = 64;
-
-    void push(const Event& event);
-    void push_simple(EventType type);
+    void push(const Event& event) { events.push(event); }
+    void push_simple(EventType type) { events.push(type); }
     void push_character(WPARAM utf16_unit);
     void push_move(int x, int y);
     static bool inside_client(HWND hwnd, int x, int y);
-    void push_paint() { paint_pending = true; }
+    void push_paint() { events.request_paint(); }
     // Dispatches waiting messages until one gives an event or none is left.
     void dispatch_until_event();
     // The session ends: the program stops between two files and exits.
@@ -77,12 +80,8 @@ private:
     // no restore; it is not passed on.
     bool creating = false;
 
-    Event queue[QUEUE_SIZE];
-    int queue_head = 0;
-    int queue_count = 0;
-    // A paint is owed; handed out once nothing else waits, so that any number
-    // of requests in between draw the page once.
-    bool paint_pending = false;
+    // The messages' events, waiting to be handed out.
+    EventQueue events;
     // The left button went down over the window and the pointer is captured.
     bool button_held = false;
 };

@@ -67,18 +67,19 @@ HCURSOR shared_cursor(SystemCursor which) {
 
 }  // namespace
 
-Cursor Win32Backend::load_cursor(const Image& image) { return make_icon(image, false); }
+Cursor Win32Backend::load_cursor(const Image& image) { return cursor_of(make_icon(image, false)); }
 
-Cursor Win32Backend::system_cursor(SystemCursor which) { return shared_cursor(which); }
+Cursor Win32Backend::system_cursor(SystemCursor which) { return cursor_of(shared_cursor(which)); }
 
-void Win32Backend::set_cursor(Cursor cursor) { SetCursor(static_cast<HCURSOR>(cursor)); }
+void Win32Backend::set_cursor(Cursor cursor) { SetCursor(handle_of(cursor)); }
 
 void Win32Backend::destroy_cursor(Cursor cursor) {
+    const HCURSOR handle = handle_of(cursor);
     // The system's cursors are shared and never destroyed.
-    if (cursor == nullptr || cursor == shared_cursor(SystemCursor::arrow) ||
-        cursor == shared_cursor(SystemCursor::wait))
+    if (handle == nullptr || handle == shared_cursor(SystemCursor::arrow) ||
+        handle == shared_cursor(SystemCursor::wait))
         return;
-    DestroyCursor(static_cast<HCURSOR>(cursor));
+    DestroyCursor(handle);
 }
 
 }  // namespace platform::win32

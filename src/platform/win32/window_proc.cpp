@@ -21,18 +21,6 @@ LRESULT CALLBACK main_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM
     return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
-void Win32Backend::push(const Event& event) {
-    if (queue_count == QUEUE_SIZE) return;  // a flood of input: the newest is dropped
-    queue[(queue_head + queue_count) % QUEUE_SIZE] = event;
-    ++queue_count;
-}
-
-void Win32Backend::push_simple(EventType type) {
-    Event event;
-    event.type = type;
-    push(event);
-}
-
 void Win32Backend::push_move(int x, int y) {
     Event move;
     move.type = EventType::mouse_move;
@@ -155,7 +143,7 @@ void Win32Backend::end_of_session() {
 
 void Win32Backend::dispatch_until_event() {
     MSG msg;
-    while (queue_count == 0 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (!events.has_queued() && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) continue;  // no one posts it for this program
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
@@ -164,23 +152,13 @@ void Win32Backend::dispatch_until_event() {
 
 bool Win32Backend::event_pending() {
     dispatch_until_event();
-    if (queue_count == 0 && paint_pending) {
-        paint_pending = false;
-        push_simple(EventType::paint);
-    }
-    return queue_count > 0;
+    return events.ready();
 }
 
-bool Win32Backend::next_event(Event& event) {
-    if (!event_pending()) return false;
-    event = queue[queue_head];
-    queue_head = (queue_head + 1) % QUEUE_SIZE;
-    --queue_count;
-    return true;
-}
+bool Win32Backend::next_event(Event& event) { return event_pending() && events.take(event); }
 
 void Win32Backend::wait_event(int timeout_ms) {
-    if (queue_count > 0 || paint_pending) return;
+    if (!events.idle()) return;
     // Also wakes for input already seen by an earlier peek but not yet taken.
     MsgWaitForMultipleObjectsEx(0, nullptr, timeout_ms < 0 ? INFINITE : static_cast<DWORD>(timeout_ms),
                                 QS_ALLINPUT, MWMO_INPUTAVAILABLE);

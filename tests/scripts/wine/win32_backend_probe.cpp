@@ -295,7 +295,7 @@ void check_cursors(platform::Backend& backend) {
     platform::Cursor hand = backend.load_cursor(resources::cursor(RESOURCE_CURSOR_HAND));
     check(hand != nullptr, "a cursor from an embedded picture");
     ICONINFO info{};
-    const bool known = hand != nullptr && GetIconInfo(static_cast<HCURSOR>(hand), &info);
+    const bool known = hand != nullptr && GetIconInfo(platform::win32::handle_of(hand), &info);
     check(known && !info.fIcon && info.xHotspot == 0 && info.yHotspot == 0, "a cursor with hot spot (0, 0)");
     if (known) {
         BITMAP colour{};
@@ -310,12 +310,13 @@ void check_cursors(platform::Backend& backend) {
 
     platform::Cursor arrow = backend.system_cursor(platform::SystemCursor::arrow);
     platform::Cursor wait = backend.system_cursor(platform::SystemCursor::wait);
-    check(arrow == LoadCursorA(nullptr, IDC_ARROW) && wait == LoadCursorA(nullptr, IDC_WAIT),
+    check(platform::win32::handle_of(arrow) == LoadCursorA(nullptr, IDC_ARROW) &&
+              platform::win32::handle_of(wait) == LoadCursorA(nullptr, IDC_WAIT),
           "the system's arrow and wait cursors");
     backend.set_cursor(arrow);
     backend.destroy_cursor(arrow);
     ICONINFO still{};
-    const bool alive = GetIconInfo(static_cast<HCURSOR>(arrow), &still);
+    const bool alive = GetIconInfo(platform::win32::handle_of(arrow), &still);
     if (alive) {
         if (still.hbmColor != nullptr) DeleteObject(still.hbmColor);
         DeleteObject(still.hbmMask);
@@ -360,7 +361,7 @@ int end_session(platform::Backend& backend, const char* path) {
     drain(backend, 200);
     platform::PendingFile* pending = platform::pending_file_create(path);
     if (pending == nullptr) return 2;
-    auto* stream = static_cast<std::FILE*>(platform::pending_file_stream(pending));
+    auto* stream = platform::pending_file_stream(pending);
     std::fputs("half of the new contents", stream);
     std::fflush(stream);
     auto* win32 = static_cast<platform::win32::Win32Backend*>(&backend);
