@@ -42,8 +42,8 @@ struct Outcome {
 // shell in between), the program on its headless backend when headless is
 // set; exits the benchmark when it fails. The child's wall-clock time and
 // peak resident memory.
-Outcome run(const std::vector<std::string>& argv, const fs::path& folder, const char* stdout_path = nullptr,
-            bool headless = false) {
+Outcome run(const std::vector<std::string>& argv, const fs::path& folder,
+            const char* stdout_path = nullptr, bool headless = false) {
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
@@ -96,7 +96,8 @@ std::vector<std::string> make_sources(const fs::path& folder, uint64_t total) {
         std::FILE* file = std::fopen((folder / names.back()).c_str(), "wb");
         if (file == nullptr) std::abort();
         for (uint64_t left = size; left > 0;) {
-            for (uint64_t& word : words) word = state = state * 6364136223846793005u + 1442695040888963407u;
+            for (uint64_t& word : words)
+                word = state = state * 6364136223846793005u + 1442695040888963407u;
             const size_t chunk = static_cast<size_t>(std::min<uint64_t>(left, words.size() * 8));
             if (std::fwrite(words.data(), 1, chunk, file) != chunk) std::abort();
             left -= chunk;
@@ -121,10 +122,12 @@ struct Row {
 
 Row measure(const std::string& label, uint64_t total, int repetitions, const fs::path& updater) {
     std::random_device random;
-    const fs::path folder = fs::temp_directory_path() / ("updater-bench-pack-" + std::to_string(random()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("updater-bench-pack-" + std::to_string(random()));
     fs::create_directories(folder);
     for (const auto& font : fs::directory_iterator(UPDATER_DIST_DIR))
-        if (font.path().extension() == ".fnt") fs::copy_file(font.path(), folder / font.path().filename());
+        if (font.path().extension() == ".fnt")
+            fs::copy_file(font.path(), folder / font.path().filename());
     std::vector<std::string> cat = {"cat"};
     for (const std::string& name : make_sources(folder, total)) cat.push_back(name);
     const std::vector<std::string> pack = {updater.string(), "-pack"};
@@ -183,7 +186,8 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--repetitions") == 0 && i + 1 < argc) {
             repetitions = std::max(1, std::atoi(argv[++i]));
         } else {
-            std::fprintf(stderr, "usage: %s [--repetitions N] [--with-1g] [--updater PATH]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--repetitions N] [--with-1g] [--updater PATH]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -191,23 +195,27 @@ int main(int argc, char** argv) {
         const char* label;
         uint64_t total;
     };
-    std::vector<Size> sizes = {{"46 x 1 B", INSTALL_FILE_COUNT}, {"32 MB", uint64_t{32} << 20},
+    std::vector<Size> sizes = {{"46 x 1 B", INSTALL_FILE_COUNT},
+                               {"32 MB", uint64_t{32} << 20},
                                {"256 MB", uint64_t{256} << 20}};
     if (with_1g) sizes.push_back({"1 GB", uint64_t{1} << 30});
 
-    std::printf("%s -pack + sync against cat + sync, %d repetitions, interleaved\n", updater.c_str(),
-                repetitions);
-    std::printf("%-9s %11s %11s %11s %11s %8s %10s %10s\n", "total", "pack min", "pack med", "cat min",
-                "cat med", "cat/pack", "pack peak", "cat peak");
+    std::printf("%s -pack + sync against cat + sync, %d repetitions, interleaved\n",
+                updater.c_str(), repetitions);
+    std::printf("%-9s %11s %11s %11s %11s %8s %10s %10s\n", "total", "pack min", "pack med",
+                "cat min", "cat med", "cat/pack", "pack peak", "cat peak");
     for (const Size& size : sizes) {
         const Row row = measure(size.label, size.total, repetitions, updater);
-        std::printf("%-9s %9.1fms %9.1fms %9.1fms %9.1fms %8.2f %7.1f MB %7.1f MB\n", row.size.c_str(),
-                    row.pack_min * 1e3, row.pack_median * 1e3, row.cat_min * 1e3, row.cat_median * 1e3,
-                    row.cat_median / row.pack_median, static_cast<double>(row.pack_peak_kib) / 1024.0,
+        std::printf("%-9s %9.1fms %9.1fms %9.1fms %9.1fms %8.2f %7.1f MB %7.1f MB\n",
+                    row.size.c_str(), row.pack_min * 1e3, row.pack_median * 1e3, row.cat_min * 1e3,
+                    row.cat_median * 1e3, row.cat_median / row.pack_median,
+                    static_cast<double>(row.pack_peak_kib) / 1024.0,
                     static_cast<double>(row.cat_peak_kib) / 1024.0);
         std::fflush(stdout);
     }
-    std::printf("cat/pack is the ratio of the medians: 1.00 or more means -pack is at least as fast as cat;\n"
-                "peak is the largest resident memory of the process (goal for -pack: under 16 MB).\n");
+    std::printf(
+        "cat/pack is the ratio of the medians: 1.00 or more means -pack is at least as fast as "
+        "cat;\n"
+        "peak is the largest resident memory of the process (goal for -pack: under 16 MB).\n");
     return 0;
 }

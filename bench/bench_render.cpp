@@ -13,7 +13,8 @@
 namespace {
 
 constexpr int W = 640, H = 480;
-constexpr const char* TEXT_60 = "Updating the installation: please wait while files are copied";  // 60+
+constexpr const char* TEXT_60 =
+    "Updating the installation: please wait while files are copied";  // 60+
 
 struct Screen {
     bool fonts_loaded = false;
@@ -30,7 +31,9 @@ struct Screen {
         fonts_loaded = QMIO::load_font(&folder, 1) == 0;
     }
     size_t bytes() const { return static_cast<size_t>(frame::context().surface.stride) * H; }
-    uint8_t* pixels() const { return reinterpret_cast<uint8_t*>(frame::context().surface.back_buffer); }
+    uint8_t* pixels() const {
+        return reinterpret_cast<uint8_t*>(frame::context().surface.back_buffer);
+    }
 };
 
 Screen& screen() {
@@ -110,8 +113,9 @@ void BM_Text60Memcpy(benchmark::State& state) {
     std::vector<uint8_t> source(static_cast<size_t>(w) * 2 * h, 0x11);
     for (auto _ : state) {
         for (int y = 0; y < h; ++y)
-            std::memcpy(s.pixels() + static_cast<size_t>(100 + y) * frame::context().surface.stride + 8,
-                        source.data() + static_cast<size_t>(y) * w * 2, static_cast<size_t>(w) * 2);
+            std::memcpy(
+                s.pixels() + static_cast<size_t>(100 + y) * frame::context().surface.stride + 8,
+                source.data() + static_cast<size_t>(y) * w * 2, static_cast<size_t>(w) * 2);
         benchmark::ClobberMemory();
     }
 }

@@ -50,10 +50,12 @@ void prepare() {
     setup.work = setup.root / "work";
     setup.game = setup.root / "game";
     setup.copies = setup.root / "copies";
-    for (const fs::path& folder : {setup.work, setup.game / "data", setup.game / "editor", setup.copies})
+    for (const fs::path& folder :
+         {setup.work, setup.game / "data", setup.game / "editor", setup.copies})
         fs::create_directories(folder);
     for (const auto& font : fs::directory_iterator(UPDATER_DIST_DIR))
-        if (font.path().extension() == ".fnt") fs::copy_file(font.path(), setup.work / font.path().filename());
+        if (font.path().extension() == ".fnt")
+            fs::copy_file(font.path(), setup.work / font.path().filename());
 
     std::vector<uint64_t> words;
     uint64_t state = 0x9E3779B97F4A7C15u;
@@ -61,9 +63,11 @@ void prepare() {
         const uint64_t weight = 1 + (static_cast<uint64_t>(i) * 37) % 11;
         const uint64_t size = TOTAL_BYTES * weight / 270;  // the weights add up to 270
         words.resize(size / 8 + 1);
-        for (uint64_t& word : words) word = state = state * 6364136223846793005u + 1442695040888963407u;
+        for (uint64_t& word : words)
+            word = state = state * 6364136223846793005u + 1442695040888963407u;
         write_file(setup.work / INSTALL_FILES[i].file_name, words.data(), size);
-        write_file(setup.game / (std::string(INSTALL_FILES[i].subfolder).substr(1) + INSTALL_FILES[i].file_name),
+        write_file(setup.game / (std::string(INSTALL_FILES[i].subfolder).substr(1) +
+                                 INSTALL_FILES[i].file_name),
                    "old", 3);
         setup.total += size;
     }
@@ -128,8 +132,10 @@ public:
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration) continue;
             const double seconds = run.GetAdjustedRealTime() / 1e9;
-            if (run.benchmark_name().find("WholeUpdate") != std::string::npos) setup.update_seconds += seconds;
-            if (run.benchmark_name().find("CopyAndSync") != std::string::npos) setup.copy_seconds += seconds;
+            if (run.benchmark_name().find("WholeUpdate") != std::string::npos)
+                setup.update_seconds += seconds;
+            if (run.benchmark_name().find("CopyAndSync") != std::string::npos)
+                setup.copy_seconds += seconds;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -137,8 +143,16 @@ public:
 
 }  // namespace
 
-BENCHMARK(BM_WholeUpdate)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
-BENCHMARK(BM_CopyAndSync)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_WholeUpdate)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->UseRealTime();
+BENCHMARK(BM_CopyAndSync)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->UseRealTime();
 
 int main(int argc, char** argv) {
     // Alternate the two sides, so both see the same machine load and cache.

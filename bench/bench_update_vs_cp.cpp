@@ -78,14 +78,17 @@ void write_bytes(const fs::path& path, uint64_t size, uint64_t& state) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     std::vector<uint64_t> block(1 << 16);
     while (size > 0) {
-        for (uint64_t& word : block) word = state = state * 6364136223846793005u + 1442695040888963407u;
+        for (uint64_t& word : block)
+            word = state = state * 6364136223846793005u + 1442695040888963407u;
         const uint64_t chunk = std::min<uint64_t>(size, block.size() * 8);
         out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(chunk));
         size -= chunk;
     }
 }
 
-std::string relative(const InstallFile& entry) { return std::string(entry.subfolder).substr(1) + entry.file_name; }
+std::string relative(const InstallFile& entry) {
+    return std::string(entry.subfolder).substr(1) + entry.file_name;
+}
 
 struct Fixture {
     fs::path root, work, old, game, copies, registry;
@@ -95,7 +98,8 @@ struct Fixture {
 // The old targets (other bytes, the new files' sizes) in one installation.
 void reset_targets(const Fixture& f, const fs::path& base) {
     for (const InstallFile& entry : INSTALL_FILES)
-        fs::copy_file(f.old / entry.file_name, base / relative(entry), fs::copy_options::overwrite_existing);
+        fs::copy_file(f.old / entry.file_name, base / relative(entry),
+                      fs::copy_options::overwrite_existing);
     std::ofstream(f.registry / "Software" / "Quillmoor Ltd" / "Stadiora 01-02.reg", std::ios::trunc)
         << "Version=Version 3.69\nLocation=" << f.game.string() << "\n";
     run({"sync"}, f.root);
@@ -116,20 +120,24 @@ double median(std::vector<double> values) {
 int measure(const std::vector<fs::path>& programs, uint64_t total_mb, int repetitions) {
     const fs::path& program = programs.front();
     Fixture f;
-    f.root = fs::temp_directory_path() / ("updater-bench-cp-" + std::to_string(std::random_device()()));
+    f.root =
+        fs::temp_directory_path() / ("updater-bench-cp-" + std::to_string(std::random_device()()));
     f.work = f.root / "work";
     f.game = f.root / "game";
     f.copies = f.root / "copies";
     f.registry = f.root / "registry";
     f.old = f.root / "old";
-    for (const fs::path& folder : {f.work, f.old, f.game / "data", f.game / "editor", f.copies / "data",
-                                   f.copies / "editor", f.registry / "Software" / "Quillmoor Ltd"})
+    for (const fs::path& folder :
+         {f.work, f.old, f.game / "data", f.game / "editor", f.copies / "data", f.copies / "editor",
+          f.registry / "Software" / "Quillmoor Ltd"})
         fs::create_directories(folder);
     for (const auto& font : fs::directory_iterator(program.parent_path()))
-        if (font.path().extension() == ".fnt") fs::copy_file(font.path(), f.work / font.path().filename());
+        if (font.path().extension() == ".fnt")
+            fs::copy_file(font.path(), f.work / font.path().filename());
     uint64_t state = 0x9E3779B97F4A7C15u;
     for (int i = 0; i < INSTALL_FILE_COUNT; ++i) {
-        const uint64_t weight = 1 + (static_cast<uint64_t>(i) * 37) % 11;  // the weights add up to 270
+        const uint64_t weight =
+            1 + (static_cast<uint64_t>(i) * 37) % 11;  // the weights add up to 270
         const uint64_t size = total_mb == 0 ? 1 : (total_mb << 20) * weight / 270;
         write_bytes(f.work / INSTALL_FILES[i].file_name, size, state);
         write_bytes(f.old / INSTALL_FILES[i].file_name, size, state);
@@ -169,36 +177,40 @@ int measure(const std::vector<fs::path>& programs, uint64_t total_mb, int repeti
             const int side = (turn + rep + 1) % sides;  // each side goes first in turn
             if (side > 0) {
                 reset_targets(f, f.game);
-                const Child child = run({programs[static_cast<size_t>(side - 1)].string()}, f.work, env);
+                const Child child =
+                    run({programs[static_cast<size_t>(side - 1)].string()}, f.work, env);
                 if (child.status != 0 || !update_done(f)) {
                     std::fprintf(stderr, "the update did not complete\n");
                     return 1;
                 }
                 if (rep >= 0) times[static_cast<size_t>(side)].push_back(child.seconds);
-                peak_kib[static_cast<size_t>(side - 1)] = std::max(peak_kib[static_cast<size_t>(side - 1)], child.peak_kib);
+                peak_kib[static_cast<size_t>(side - 1)] =
+                    std::max(peak_kib[static_cast<size_t>(side - 1)], child.peak_kib);
             } else {
                 reset_targets(f, f.copies);
                 double seconds = 0;
-                for (const auto* cp : {&cp_root, &cp_data, &cp_editor}) seconds += run(*cp, f.root).seconds;
+                for (const auto* cp : {&cp_root, &cp_data, &cp_editor})
+                    seconds += run(*cp, f.root).seconds;
                 seconds += run({"sync"}, f.root).seconds;
                 if (rep >= 0) times[0].push_back(seconds);
             }
         }
     }
     char label[32];
-    if (total_mb == 0)
-        std::snprintf(label, sizeof label, "46 x 1 byte");
-    else
-        std::snprintf(label, sizeof label, "%llu MB", static_cast<unsigned long long>(total_mb));
+    if (total_mb == 0) std::snprintf(label, sizeof label, "46 x 1 byte");
+    else std::snprintf(label, sizeof label, "%llu MB", static_cast<unsigned long long>(total_mb));
     const double copy_median = median(times[0]);
     for (size_t k = 0; k < programs.size(); ++k) {
         const std::vector<double>& update_times = times[k + 1];
         const double update_median = median(update_times);
-        std::printf("%-12s %s: update min %8.1f ms median %8.1f ms | cp+sync min %8.1f ms median %8.1f ms | "
-                    "ratio of medians %.2f | updater peak %ld KiB\n",
-                    label, programs[k].c_str(), *std::min_element(update_times.begin(), update_times.end()) * 1e3,
-                    update_median * 1e3, *std::min_element(times[0].begin(), times[0].end()) * 1e3,
-                    copy_median * 1e3, update_median / copy_median, peak_kib[k]);
+        std::printf(
+            "%-12s %s: update min %8.1f ms median %8.1f ms | cp+sync min %8.1f ms median %8.1f ms "
+            "| "
+            "ratio of medians %.2f | updater peak %ld KiB\n",
+            label, programs[k].c_str(),
+            *std::min_element(update_times.begin(), update_times.end()) * 1e3, update_median * 1e3,
+            *std::min_element(times[0].begin(), times[0].end()) * 1e3, copy_median * 1e3,
+            update_median / copy_median, peak_kib[k]);
     }
     std::fflush(stdout);
     std::error_code ignored;
@@ -226,7 +238,8 @@ int main(int argc, char** argv) {
         totals.clear();
         for (int i = 1; i < argc; ++i) totals.push_back(std::strtoull(argv[i], nullptr, 10));
     }
-    std::printf("whole update (headless, start to exit) against cp + sync, %d repetitions each\n", repetitions);
+    std::printf("whole update (headless, start to exit) against cp + sync, %d repetitions each\n",
+                repetitions);
     for (uint64_t total : totals)
         if (measure(programs, total, repetitions) != 0) return 1;
     return 0;

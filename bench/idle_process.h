@@ -66,7 +66,8 @@ inline long long cpu_ticks(pid_t pid) {
             field += line[i];
         }
     }
-    return fields.size() > 12 ? std::stoll(fields[11]) + std::stoll(fields[12]) : 0;  // utime, stime
+    return fields.size() > 12 ? std::stoll(fields[11]) + std::stoll(fields[12])
+                              : 0;  // utime, stime
 }
 
 // Runs args (args[0] a path) in folder with extra environment entries, waits
@@ -98,8 +99,8 @@ inline IdleFigures watch_idle(const std::vector<std::string>& args, const std::s
         const long long ticks1 = cpu_ticks(pid);
         figures.ran = true;
         figures.wakeups_per_s = static_cast<double>(switches1 - switches0) / sample_s;
-        figures.cpu_per_wall =
-            static_cast<double>(ticks1 - ticks0) / static_cast<double>(sysconf(_SC_CLK_TCK)) / sample_s;
+        figures.cpu_per_wall = static_cast<double>(ticks1 - ticks0) /
+                               static_cast<double>(sysconf(_SC_CLK_TCK)) / sample_s;
     }
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);

@@ -55,7 +55,9 @@ bool read_value(const char* name, char (&buffer)[UPDATER_TEXT_SIZE]) {
     return registry_read(PRODUCT_KEY_NAME, name, buffer, sizeof buffer);
 }
 
-bool terminated(const char (&text)[UPDATER_TEXT_SIZE]) { return std::memchr(text, '\0', sizeof text) != nullptr; }
+bool terminated(const char (&text)[UPDATER_TEXT_SIZE]) {
+    return std::memchr(text, '\0', sizeof text) != nullptr;
+}
 
 }  // namespace
 
@@ -82,16 +84,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // The version as shown: only its first "3.69" becomes "3.70".
     if (char* old = std::strstr(version, "3.69")) std::memcpy(old, "3.70", 4);
-    if (!terminated(updater.installed_version) || std::strcmp(updater.installed_version, version) != 0)
+    if (!terminated(updater.installed_version) ||
+        std::strcmp(updater.installed_version, version) != 0)
         std::abort();
     if (!has_location) {
         if (found) std::abort();
         return 0;
     }
-    if (!terminated(updater.install_folder) || std::strcmp(updater.install_folder, location) != 0) std::abort();
+    if (!terminated(updater.install_folder) || std::strcmp(updater.install_folder, location) != 0)
+        std::abort();
     // Found exactly when the executable opens in that folder.
     const std::string executable = std::string(location) + "/st0102.exe";
-    const bool opens = executable.size() < UPDATER_TEXT_SIZE && access(executable.c_str(), R_OK) == 0;
+    const bool opens =
+        executable.size() < UPDATER_TEXT_SIZE && access(executable.c_str(), R_OK) == 0;
     if (found != opens) std::abort();
     return 0;
 }

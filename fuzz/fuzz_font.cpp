@@ -22,7 +22,8 @@ struct Setup {
     render::FontSet fonts;
 
     Setup() {
-        dir = std::filesystem::temp_directory_path() / ("fuzz_font-" + std::to_string(std::random_device()()));
+        dir = std::filesystem::temp_directory_path() /
+              ("fuzz_font-" + std::to_string(std::random_device()()));
         std::filesystem::create_directories(dir);
         // The folder captures the working folder; the fuzzer's own paths
         // stay relative to the one it was started in.
@@ -58,8 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)render::text_width(surface, fonts, 0, text);
         (void)render::font_height(surface, fonts, 0);
         for (int p = 1; p < 256; p += 17) (void)render::char_gap(surface, fonts, 0, text, p);
-        const int16_t places[][2] = {{0, 0}, {-5, -3}, {30, 20}, {35, 21}, {-300, 10}, {5, -100}, {32000, 5}};
-        for (const auto& place : places) render::draw_text(surface, fonts, place[0], place[1], 0, 0x7FFF, text);
+        const int16_t places[][2] = {{0, 0},     {-5, -3},  {30, 20},  {35, 21},
+                                     {-300, 10}, {5, -100}, {32000, 5}};
+        for (const auto& place : places)
+            render::draw_text(surface, fonts, place[0], place[1], 0, 0x7FFF, text);
         render::draw_text(surface, fonts, 2, 2, 0, 0x8000, text + 31);
         fonts.free(0);
     }

@@ -26,17 +26,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         while (backend.next_event(event)) {
             if (!accepted) std::abort();
             switch (event.type) {
-                case EventType::key_down:
-                    if (event.key < 0 || event.key > 255) std::abort();
-                    break;
-                case EventType::character:
-                case EventType::mouse_move:
-                case EventType::button_down:
-                case EventType::button_up:
-                case EventType::close:
-                    break;
-                default:
-                    std::abort();  // scripts make no other events
+            case EventType::key_down:
+                if (event.key < 0 || event.key > 255) std::abort();
+                break;
+            case EventType::character:
+            case EventType::mouse_move:
+            case EventType::button_down:
+            case EventType::button_up:
+            case EventType::close: break;
+            default: std::abort();  // scripts make no other events
             }
         }
     }

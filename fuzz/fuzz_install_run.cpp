@@ -27,7 +27,8 @@ namespace {
 struct Scratch {
     fs::path root, work, game;
     Scratch() {
-        const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        const fs::path base =
+            fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
         root = base / ("updater-fuzz-run-" + std::to_string(std::random_device()()));
         work = root / "work";
         game = root / "game";
@@ -46,9 +47,12 @@ std::string read_all(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string target_of(const InstallFile& entry) { return std::string(entry.subfolder).substr(1) + entry.file_name; }
+std::string target_of(const InstallFile& entry) {
+    return std::string(entry.subfolder).substr(1) + entry.file_name;
+}
 
-const InstallFile FUZZ_ENTRIES[] = {{"st0102.exe", "/"}, {"club.dat", "/data/"}, {"faq.txt", "/editor/"}};
+const InstallFile FUZZ_ENTRIES[] = {
+    {"st0102.exe", "/"}, {"club.dat", "/data/"}, {"faq.txt", "/editor/"}};
 const InstallTable FUZZ_TABLE{FUZZ_ENTRIES, 3};
 
 void write_markers(const Scratch& scratch) {

@@ -21,7 +21,8 @@ struct Setup {
     fs::path root;
     fs::path key_file;
     Setup() {
-        const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        const fs::path base =
+            fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
         root = base / ("updater-fuzz-registry-" + std::to_string(std::random_device()()));
         key_file = root / "Software" / "Quillmoor Ltd" / (std::string(PRODUCT_KEY_NAME) + ".reg");
         setenv("UPDATER_REGISTRY", root.c_str(), 1);
@@ -42,8 +43,8 @@ std::string read_value(const char* name) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const Setup setup;
     fs::create_directories(setup.key_file.parent_path());
-    std::ofstream(setup.key_file, std::ios::binary).write(reinterpret_cast<const char*>(data),
-                                                          static_cast<std::streamsize>(size));
+    std::ofstream(setup.key_file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     const std::string location = read_value("Location");
     read_value("Version");
 

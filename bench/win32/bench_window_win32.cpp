@@ -53,14 +53,16 @@ void report(const char* name, int count, double seconds, double cpu_seconds, siz
 // Times presents of one rectangle until about `budget` seconds have passed.
 void time_present(platform::Backend& backend, const std::vector<uint16_t>& frame, const char* name,
                   int x0, int y0, int x1, int y1, double budget) {
-    for (int i = 0; i < 10; ++i) backend.present(frame.data(), STRIDE, WIDTH, HEIGHT, x0, y0, x1, y1);
+    for (int i = 0; i < 10; ++i)
+        backend.present(frame.data(), STRIDE, WIDTH, HEIGHT, x0, y0, x1, y1);
     GdiFlush();
     int count = 0;
     const double cpu_start = process_cpu_seconds();
     const double start = seconds_now();
     double elapsed = 0;
     do {
-        for (int i = 0; i < 10; ++i) backend.present(frame.data(), STRIDE, WIDTH, HEIGHT, x0, y0, x1, y1);
+        for (int i = 0; i < 10; ++i)
+            backend.present(frame.data(), STRIDE, WIDTH, HEIGHT, x0, y0, x1, y1);
         count += 10;
         elapsed = seconds_now() - start;
     } while (elapsed < budget);
@@ -119,7 +121,8 @@ void time_idle(double seconds) {
     idle_until = wall_start + seconds;
     HANDLE waker = CreateThread(nullptr, 0, wake_when_idle_ends, &seconds, 0, nullptr);
     frame::run_program(
-        "", []() -> QMIO* { return new IdleApp(); }, [](QMIO* app) { delete static_cast<IdleApp*>(app); });
+        "", []() -> QMIO* { return new IdleApp(); },
+        [](QMIO* app) { delete static_cast<IdleApp*>(app); });
     const double wall = seconds_now() - wall_start;
     const double cpu = process_cpu_seconds() - cpu_start;
     if (waker != nullptr) {
@@ -138,7 +141,8 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--idle") == 0) idle_seconds = std::atof(argv[2]);
     if (!platform::select_backend("win32")) return 2;
     platform::Backend& backend = platform::backend();
-    if (!backend.create_window("Present benchmark", WIDTH, HEIGHT, resources::window_icon())) return 1;
+    if (!backend.create_window("Present benchmark", WIDTH, HEIGHT, resources::window_icon()))
+        return 1;
     platform::Event event;
     const double settle = seconds_now() + 0.3;
     while (seconds_now() < settle) {

@@ -5,8 +5,8 @@
 #include "resources/resources.h"
 
 int QMIO::open_graphics(int16_t width, int16_t height, const char* title, bool maximized,
-                        FOLDER* folder, int16_t min_height, int16_t max_height,
-                        int16_t min_width, int16_t max_width) {
+                        FOLDER* folder, int16_t min_height, int16_t max_height, int16_t min_width,
+                        int16_t max_width) {
     frame::Context& context = frame::context();
     frame::WindowState& window = context.window;
     render::Surface& surface = context.surface;
@@ -36,7 +36,8 @@ int QMIO::open_graphics(int16_t width, int16_t height, const char* title, bool m
 
     int client_w = width;
     int client_h = height;
-    if (window.work_width - 2 * window.border_x < client_w) client_w = window.work_width - 2 * window.border_x;
+    if (window.work_width - 2 * window.border_x < client_w)
+        client_w = window.work_width - 2 * window.border_x;
     if (window.work_height - window.top_border - window.border_y < client_h)
         client_h = window.work_height - window.top_border - window.border_y;
     window.min_width = min_width;

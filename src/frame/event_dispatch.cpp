@@ -15,10 +15,10 @@ void dispatch_event(const platform::Event& event) {
     case EventType::restored:
         // A restore re-makes the buffer black and wholly dirty; the paint
         // that follows draws the page again.
-        if (context.surface.back_buffer != nullptr) context.surface.allocate(event.width, event.height);
+        if (context.surface.back_buffer != nullptr)
+            context.surface.allocate(event.width, event.height);
         break;
-    case EventType::minimised:
-        break;
+    case EventType::minimised: break;
     case EventType::paint:
         if (!context.window.painting && app.running) {
             context.window.painting = true;
@@ -28,26 +28,16 @@ void dispatch_event(const platform::Event& event) {
             context.window.painting = false;
         }
         break;
-    case EventType::close:
-        app.close_requested = true;
-        break;
-    case EventType::key_down:
-        input.last_key = event.key;
-        break;
-    case EventType::character:
-        input.last_char = event.ch;
-        break;
+    case EventType::close: app.close_requested = true; break;
+    case EventType::key_down: input.last_key = event.key; break;
+    case EventType::character: input.last_char = event.ch; break;
     case EventType::mouse_move:
         if (context.mouse != nullptr) context.mouse->refresh_cursor();
         input.mouse_x = event.x;
         input.mouse_y = event.y;
         break;
-    case EventType::button_down:
-        input.left_button = true;
-        break;
-    case EventType::button_up:
-        input.left_button = false;
-        break;
+    case EventType::button_down: input.left_button = true; break;
+    case EventType::button_up: input.left_button = false; break;
     }
 }
 

@@ -40,13 +40,17 @@ MOUSE::MOUSE() {
     platform::Backend& backend = context.backend();
     frame::Cursors& cursors = context.cursors;
     if (cursors.saved == nullptr) cursors.saved = backend.current_cursor();
-    if (cursors.busy == nullptr) cursors.busy = backend.load_cursor(resources::cursor(RESOURCE_CURSOR_BUSY));
+    if (cursors.busy == nullptr)
+        cursors.busy = backend.load_cursor(resources::cursor(RESOURCE_CURSOR_BUSY));
     if (cursors.normal == nullptr)
         cursors.normal = backend.load_cursor(resources::cursor(RESOURCE_CURSOR_NORMAL));
-    if (cursors.hand == nullptr) cursors.hand = backend.load_cursor(resources::cursor(RESOURCE_CURSOR_HAND));
+    if (cursors.hand == nullptr)
+        cursors.hand = backend.load_cursor(resources::cursor(RESOURCE_CURSOR_HAND));
     if (cursors.busy == nullptr) cursors.busy = backend.system_cursor(platform::SystemCursor::wait);
-    if (cursors.hand == nullptr) cursors.hand = backend.system_cursor(platform::SystemCursor::arrow);
-    if (cursors.normal == nullptr) cursors.normal = backend.system_cursor(platform::SystemCursor::arrow);
+    if (cursors.hand == nullptr)
+        cursors.hand = backend.system_cursor(platform::SystemCursor::arrow);
+    if (cursors.normal == nullptr)
+        cursors.normal = backend.system_cursor(platform::SystemCursor::arrow);
     mode = -1;
     set_mode(CURSOR_BUSY);
 }
@@ -69,7 +73,8 @@ void MOUSE::set_mode(int new_mode) {
     mode = new_mode;
     platform::Backend& backend = frame::context().backend();
     backend.show_cursor(false);
-    if (new_mode >= CURSOR_NORMAL && new_mode <= CURSOR_HAND) backend.set_cursor(cursor_of_mode(new_mode));
+    if (new_mode >= CURSOR_NORMAL && new_mode <= CURSOR_HAND)
+        backend.set_cursor(cursor_of_mode(new_mode));
     backend.show_cursor(true);
 }
 

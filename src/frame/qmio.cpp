@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "frame/frame_state.h"
 #include "frame/event_dispatch.h"
+#include "frame/frame_state.h"
 #include "platform/platform.h"
 
 QMIO::QMIO() {

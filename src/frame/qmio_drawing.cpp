@@ -33,7 +33,9 @@ void QMIO::free_font(int slot) { fonts().free(slot); }
 
 int QMIO::font_height(int slot) { return render::font_height(surface(), fonts(), slot); }
 
-int QMIO::text_width(int slot, const char* text) { return render::text_width(surface(), fonts(), slot, text); }
+int QMIO::text_width(int slot, const char* text) {
+    return render::text_width(surface(), fonts(), slot, text);
+}
 
 int QMIO::char_gap(int slot, const char* text, int p) {
     return render::char_gap(surface(), fonts(), slot, text, p);

@@ -57,20 +57,17 @@ StepReport InstallRun::step(const char* install_folder, const char* readme_file)
     }
     step_deferred = false;
     switch (phase()) {
-    case RunPhase::start:
-        report.outcome = start(install_folder, readme_file);
-        break;
+    case RunPhase::start: report.outcome = start(install_folder, readme_file); break;
     case RunPhase::copying:
         report.outcome = plan_from(n - 1, install_folder, readme_file);
-        if (report.outcome == StepOutcome::progressed) report.outcome = replace_entry(n - 1, readme_file);
+        if (report.outcome == StepOutcome::progressed)
+            report.outcome = replace_entry(n - 1, readme_file);
         break;
     case RunPhase::recording_version:
         report.outcome = plan_from(n - 1, install_folder, readme_file);
         if (report.outcome == StepOutcome::progressed) report.outcome = record_version();
         break;
-    case RunPhase::done:
-        report.outcome = StepOutcome::completed;
-        break;
+    case RunPhase::done: report.outcome = StepOutcome::completed; break;
     }
     if (report.outcome == StepOutcome::completed) return report;
     if (report.outcome != StepOutcome::progressed) {
@@ -105,13 +102,15 @@ StepOutcome InstallRun::start(const char* install_folder, const char* readme_fil
     platform::source_file_close(package);  // a start tried again
     package = platform::source_file_open(PACKAGE_NAME);
     const size_t header_size = static_cast<size_t>(table.count) * 4;
-    bool usable = package != nullptr && platform::source_file_read(package, 0, header.bytes, header_size);
+    bool usable =
+        package != nullptr && platform::source_file_read(package, 0, header.bytes, header_size);
     const int64_t size = platform::source_file_size(package);
     const int64_t needed = usable ? header.image_offset(table, table.count) : 0;
     if (usable && !header.complete(table, size)) {
         char problem[160];
         std::snprintf(problem, sizeof problem,
-                      "the package is %" PRId64 " bytes, its header announces %" PRId64 " (or a negative size)",
+                      "the package is %" PRId64 " bytes, its header announces %" PRId64
+                      " (or a negative size)",
                       size, needed);
         platform::record_failure(PACKAGE_NAME, problem);
         usable = false;
@@ -122,8 +121,8 @@ StepOutcome InstallRun::start(const char* install_folder, const char* readme_fil
         package = nullptr;
         return StepOutcome::source_problem;
     }
-    log_event("package %s %" PRId64 " bytes, %d images of %" PRId64 " bytes: complete", PACKAGE_NAME, size,
-              table.count, needed - static_cast<int64_t>(header_size));
+    log_event("package %s %" PRId64 " bytes, %d images of %" PRId64 " bytes: complete",
+              PACKAGE_NAME, size, table.count, needed - static_cast<int64_t>(header_size));
     return plan_from(0, install_folder, readme_file);
 }
 
@@ -149,7 +148,8 @@ StepOutcome InstallRun::replace_entry(int index, const char* readme_file) {
     // waiting are committed first, so they stay in table order.
     // (A group whose target is held open is finished on the next steps.)
     if (outcome == StepOutcome::write_problem && is_pics_cfg_entry(table, index))
-        outcome = commit_waiting(true) != Commit::failed ? StepOutcome::progressed : StepOutcome::write_problem;
+        outcome = commit_waiting(true) != Commit::failed ? StepOutcome::progressed
+                                                         : StepOutcome::write_problem;
     // A group is committed with its last entry.
     if (outcome == StepOutcome::progressed && plan.ends_group(index) && !waiting_on_busy &&
         commit_waiting(true) == Commit::failed)
@@ -238,7 +238,7 @@ InstallRun::Commit InstallRun::commit_waiting(bool may_wait) {
     int failed = -1;
     int committed = 0;
     int64_t bytes = 0;
-    int kept = count;  // copies from here on wait for a held target
+    int kept = count;                        // copies from here on wait for a held target
     bool received[INSTALL_FILE_COUNT] = {};  // by folder of the plan
     for (int i = 0; i < count; ++i) {
         platform::PendingFile* copy = waiting[i];
@@ -282,7 +282,8 @@ InstallRun::Commit InstallRun::commit_waiting(bool may_wait) {
             break;
         }
     }
-    if (failed < 0 && committed > 0) log_event("durable %d files %" PRId64 " bytes", committed, bytes);
+    if (failed < 0 && committed > 0)
+        log_event("durable %d files %" PRId64 " bytes", committed, bytes);
     log_sync();
     if (kept < count && failed < 0) {
         // The held copy and those after it wait for the next try.

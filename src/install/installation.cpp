@@ -1,12 +1,13 @@
 // What the wizard does to the installed game besides the run: opening its
 // readme and deleting its quick-start files.
-#include "install/compose_path.h"
 #include "install/installation.h"
+#include "install/compose_path.h"
 #include "platform/platform.h"
 
 void open_install_readme(const char* install_folder) {
     InstallPath path;
-    if (compose_path(path, "%s/readme.txt", install_folder)) platform::backend().open_document(path);
+    if (compose_path(path, "%s/readme.txt", install_folder))
+        platform::backend().open_document(path);
 }
 
 namespace {

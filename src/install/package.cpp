@@ -27,8 +27,8 @@ size_t header_size(const InstallTable& table) { return static_cast<size_t>(table
 
 int32_t slot(const unsigned char* header, int index) {
     const unsigned char* p = header + static_cast<size_t>(index) * 4;
-    const uint32_t value = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 |
-                           uint32_t{p[3]} << 24;
+    const uint32_t value =
+        uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
     return static_cast<int32_t>(value);
 }
 
@@ -65,7 +65,8 @@ bool pack_update_package(const InstallTable& table) {
         if (is_readme_entry(table.entries[i])) continue;  // its slot stays 0
         const int64_t length = measure(table.entries[i].file_name);
         if (length > std::numeric_limits<int32_t>::max())
-            platform::record_failure(table.entries[i].file_name, "longer than a package slot can say");
+            platform::record_failure(table.entries[i].file_name,
+                                     "longer than a package slot can say");
         if (length < 0 || length > std::numeric_limits<int32_t>::max()) {
             log_failure("measure");
             return false;
@@ -95,7 +96,8 @@ bool pack_update_package(const InstallTable& table) {
         const int64_t appended = platform::append_file(package, table.entries[i].file_name);
         written = appended == static_cast<int64_t>(lengths[i]);
         if (appended >= 0 && !written)
-            platform::record_failure(table.entries[i].file_name, "its length changed while it was packed");
+            platform::record_failure(table.entries[i].file_name,
+                                     "its length changed while it was packed");
         // A write that failed names the package, which the platform cannot.
         if (!written && platform::last_failure().path[0] == '\0')
             platform::record_error(PACKAGE_NAME, platform::last_failure().code);
@@ -153,9 +155,9 @@ bool copy_package_image(std::FILE* package, int64_t image_size, std::FILE* targe
     bool failed = buffer == nullptr;
     bool package_at_fault = false;
     for (int64_t copied = 0; !failed && copied < image_size;) {
-        const size_t chunk = static_cast<size_t>(
-            image_size - copied < int64_t{COPY_BUFFER_SIZE} ? image_size - copied
-                                                            : int64_t{COPY_BUFFER_SIZE});
+        const size_t chunk = static_cast<size_t>(image_size - copied < int64_t{COPY_BUFFER_SIZE}
+                                                     ? image_size - copied
+                                                     : int64_t{COPY_BUFFER_SIZE});
         if (std::fread(buffer, 1, chunk, package) != chunk) {
             failed = package_at_fault = true;
         } else if (std::fwrite(buffer, 1, chunk, target) != chunk) {

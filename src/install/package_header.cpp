@@ -3,8 +3,8 @@
 
 int32_t PackageHeader::slot(int index) const {
     const unsigned char* p = bytes + static_cast<size_t>(index) * 4;
-    const uint32_t value = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 |
-                           uint32_t{p[3]} << 24;
+    const uint32_t value =
+        uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
     return static_cast<int32_t>(value);
 }
 

@@ -25,8 +25,9 @@ void say_problem(const char* what) {
     told = true;
     const platform::Failure& failure = platform::last_failure();
     char line[1024];
-    std::snprintf(line, sizeof line, "updater: the log %s cannot be written (%s); the run goes on without it\n",
-                  what, failure.text[0] != '\0' ? failure.text : "write failed");
+    std::snprintf(line, sizeof line,
+                  "updater: the log %s cannot be written (%s); the run goes on without it\n", what,
+                  failure.text[0] != '\0' ? failure.text : "write failed");
     platform::write_stream(platform::Stream::err, line, std::strlen(line));
 }
 
@@ -75,11 +76,11 @@ void append_time(std::string& out) {
     const year_month_day date{day};
     const hh_mm_ss<milliseconds> time{now - day};
     char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
-                  static_cast<int>(time.seconds().count()),
-                  static_cast<int>(time.subseconds().count()));
+    std::snprintf(
+        text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", static_cast<int>(date.year()),
+        static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+        static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+        static_cast<int>(time.seconds().count()), static_cast<int>(time.subseconds().count()));
     out += text;
 }
 
@@ -132,9 +133,11 @@ void log_failure(const char* what) {
     if (failure.code != 0)
         std::snprintf(cause, sizeof cause, "error %ld: %s", failure.code, failure.text);
     else
-        std::snprintf(cause, sizeof cause, "%s", failure.text[0] != '\0' ? failure.text : "no cause known");
+        std::snprintf(cause, sizeof cause, "%s",
+                      failure.text[0] != '\0' ? failure.text : "no cause known");
     log_event("failed %s: %s: %s%s%s%s", what, failure.path[0] != '\0' ? failure.path : "-", cause,
-              failure.detail[0] != '\0' ? " (" : "", failure.detail, failure.detail[0] != '\0' ? ")" : "");
+              failure.detail[0] != '\0' ? " (" : "", failure.detail,
+              failure.detail[0] != '\0' ? ")" : "");
 }
 
 void log_sync() {

@@ -25,8 +25,9 @@ int plan_folder(RunPlan& plan, const InstallPath& folder, const char* target) {
     platform::PathInfo info;
     if (!platform::path_info(folder, info)) return -1;
     if (info.kind != platform::PathKind::folder) {
-        platform::record_failure(folder, info.kind == platform::PathKind::missing ? "the folder does not exist"
-                                                                                 : "not a folder");
+        platform::record_failure(folder, info.kind == platform::PathKind::missing
+                                             ? "the folder does not exist"
+                                             : "not a folder");
         return -1;
     }
     platform::PendingFile* probe = platform::pending_file_create(target);
@@ -43,7 +44,8 @@ int plan_folder(RunPlan& plan, const InstallPath& folder, const char* target) {
 bool plan_volumes(RunPlan& plan) {
     for (int f = 0; f < plan.folder_count; ++f) {
         PlannedVolume found;
-        if (!platform::volume_free_space(plan.folders[f].path, found.id, found.free_bytes)) return false;
+        if (!platform::volume_free_space(plan.folders[f].path, found.id, found.free_bytes))
+            return false;
         int v = 0;
         while (v < plan.volume_count && plan.volumes[v].id != found.id) ++v;
         if (v == plan.volume_count) plan.volumes[plan.volume_count++] = found;
@@ -91,7 +93,8 @@ bool make_run_plan(RunPlan& plan, const InstallTable& table, int first, const ch
     // The readme opened at the end must fit its buffer too.
     InstallPath path;
     if (!compose_path(path, "%s/readme.txt", install_folder)) {
-        platform::record_failure(install_folder, "the folder's name is too long for the paths in it");
+        platform::record_failure(install_folder,
+                                 "the folder's name is too long for the paths in it");
         return false;
     }
 
@@ -102,7 +105,8 @@ bool make_run_plan(RunPlan& plan, const InstallTable& table, int first, const ch
         InstallPath folder;
         if (!compose_path(entry.target, "%s%s%s", install_folder, file.subfolder, file.file_name) ||
             !folder_of_target(folder, install_folder, file)) {
-            platform::record_failure(install_folder, "the folder's name is too long for the paths in it");
+            platform::record_failure(install_folder,
+                                     "the folder's name is too long for the paths in it");
             return false;
         }
         entry.folder = plan_folder(plan, folder, entry.target);
@@ -124,9 +128,12 @@ bool make_run_plan(RunPlan& plan, const InstallTable& table, int first, const ch
                                      old.kind == platform::PathKind::link;
             // A write problem on "pics.cfg" is passed over; one known now
             // leaves that target alone.
-            entry.action = !replaceable && is_pics_cfg_entry(file) ? PlanAction::pass_over : PlanAction::copy;
+            entry.action =
+                !replaceable && is_pics_cfg_entry(file) ? PlanAction::pass_over : PlanAction::copy;
             const int32_t size = header.slot(i);
-            entry.new_bytes = entry.action == PlanAction::copy && size > 0 ? in_blocks(static_cast<uint64_t>(size)) : 0;
+            entry.new_bytes = entry.action == PlanAction::copy && size > 0
+                                  ? in_blocks(static_cast<uint64_t>(size))
+                                  : 0;
         }
     }
     if (!plan_volumes(plan)) return false;

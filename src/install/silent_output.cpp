@@ -32,7 +32,8 @@ void format_progress(char* out, size_t capacity, int files_done, int files_total
                   done, total);
 }
 
-void format_failure(char* out, size_t capacity, const char* what, const platform::Failure& failure) {
+void format_failure(char* out, size_t capacity, const char* what,
+                    const platform::Failure& failure) {
     if (failure.path[0] == '\0' && failure.text[0] == '\0') {
         std::snprintf(out, capacity, "updater: %s", what);
         return;
@@ -46,7 +47,8 @@ void format_failure(char* out, size_t capacity, const char* what, const platform
 
 SilentOutput::SilentOutput() : terminal(platform::stream_is_terminal(platform::Stream::out)) {}
 
-void SilentOutput::progress(int files_done, int files_total, int64_t bytes_done, int64_t bytes_total) {
+void SilentOutput::progress(int files_done, int files_total, int64_t bytes_done,
+                            int64_t bytes_total) {
     if (!terminal) return;
     char line[160];
     format_progress(line, sizeof line, files_done, files_total, bytes_done, bytes_total);

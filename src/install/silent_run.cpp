@@ -22,7 +22,8 @@ namespace {
 bool image_sizes(const InstallTable& table, int64_t (&sizes)[INSTALL_FILE_COUNT]) {
     platform::SourceFile* package = platform::source_file_open("update.dat");
     PackageHeader header;
-    const bool read = package != nullptr &&
+    const bool read =
+        package != nullptr &&
         platform::source_file_read(package, 0, header.bytes, static_cast<size_t>(table.count) * 4);
     platform::source_file_close(package);
     if (!read) return false;
@@ -56,7 +57,8 @@ int update(const InstallTable& table, const char* readme_file, SilentOutput& out
                 int64_t done_bytes = 0;
                 for (int i = 0; sizes_known && i < report.done && i < table.count; ++i)
                     done_bytes += sizes[i];
-                output.progress(report.done, report.total, done_bytes, sizes_known ? total_bytes : 0);
+                output.progress(report.done, report.total, done_bytes,
+                                sizes_known ? total_bytes : 0);
             }
             break;
         case StepOutcome::completed: {
@@ -85,7 +87,8 @@ int run_silent(const SilentRequest& request) {
     if (request.unknown != nullptr) {
         char line[600];
         std::snprintf(line, sizeof line,
-                      "updater: unknown option '%s' (with -silent: -log FILE and -pack)", request.unknown);
+                      "updater: unknown option '%s' (with -silent: -log FILE and -pack)",
+                      request.unknown);
         output.error(line);
         return SILENT_OTHER_FAILURE;
     }

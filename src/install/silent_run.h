@@ -20,7 +20,7 @@ struct SilentRequest {
     const char* unknown = nullptr;   // an argument no option names: refused
     int argc = 0;                    // the whole command line, for the log
     const char* const* argv = nullptr;
-    const char* readme_file = nullptr;  // the source of readme entries
+    const char* readme_file = nullptr;    // the source of readme entries
     const InstallTable* table = nullptr;  // null: the shipped table
 };
 

@@ -29,9 +29,10 @@ bool targets_can_be_written(const RunPlan& plan) {
         const PlannedEntry& entry = plan.entries[i];
         if (entry.action == PlanAction::pass_over) continue;
         if (!replaceable(entry.old_kind)) {
-            platform::record_failure(entry.target, entry.old_kind == platform::PathKind::folder
-                                                       ? "a folder stands where the file goes"
-                                                       : "something that is no file stands where the file goes");
+            platform::record_failure(entry.target,
+                                     entry.old_kind == platform::PathKind::folder
+                                         ? "a folder stands where the file goes"
+                                         : "something that is no file stands where the file goes");
             return false;
         }
         Need& need = needs[plan.folders[entry.folder].volume];

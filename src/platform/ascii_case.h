@@ -7,7 +7,9 @@
 
 namespace platform {
 
-constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char ascii_lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // The first length bytes of a and b, compared without regard to ASCII case.
 constexpr bool same_ascii_prefix(const char* a, const char* b, size_t length) {

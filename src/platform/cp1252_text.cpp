@@ -32,7 +32,8 @@ uint32_t cp1252_code_point(uint8_t byte) {
 std::string cp1252_to_utf8(const char* text) {
     std::string out;
     if (text == nullptr) return out;
-    for (const char* p = text; *p != 0; ++p) wtf8_append(cp1252_code_point(static_cast<uint8_t>(*p)), out);
+    for (const char* p = text; *p != 0; ++p)
+        wtf8_append(cp1252_code_point(static_cast<uint8_t>(*p)), out);
     return out;
 }
 

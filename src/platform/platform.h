@@ -114,8 +114,8 @@ public:
 
     // Copies columns x0..x1, rows y0..y1 (inclusive) of a 5-5-5 top-down
     // buffer unscaled to the same place of the client area.
-    virtual void present(const uint16_t* pixels, int stride_bytes, int width, int height,
-                         int x0, int y0, int x1, int y1) = 0;
+    virtual void present(const uint16_t* pixels, int stride_bytes, int width, int height, int x0,
+                         int y0, int x1, int y1) = 0;
 
     // Cursors. load_cursor gives null when the image cannot be used.
     virtual Cursor load_cursor(const Image& image) = 0;
@@ -288,7 +288,8 @@ uint64_t monotonic_ms();
 // user (the program writes back what it read). Writing creates the key when
 // needed and returns only once the value is on the disk (the file registry
 // replaces its file in one step).
-bool read_machine_value(const char* key_path, const char* value_name, char* buffer, size_t capacity);
+bool read_machine_value(const char* key_path, const char* value_name, char* buffer,
+                        size_t capacity);
 bool write_machine_value(const char* key_path, const char* value_name, const char* text);
 // Where the key is found, for a person reading a log: the file on Linux,
 // the key and the registry view it is in on Windows.

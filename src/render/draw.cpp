@@ -50,8 +50,8 @@ void fill_block(Surface& surface, int x0, int y0, int w, int h, uint16_t colour)
     }
 }
 
-void general_line(Surface& surface, int x0, int y0, int x1, int y1, int bx0, int by0, int bx1, int by1,
-                  bool solid, uint16_t colour) {
+void general_line(Surface& surface, int x0, int y0, int x1, int y1, int bx0, int by0, int bx1,
+                  int by1, bool solid, uint16_t colour) {
     const int dx = std::abs(x1 - x0);
     const int dy = std::abs(y1 - y0);
     int n = 0;  // dash counter: on-screen pixels only
@@ -107,7 +107,8 @@ int ideal(int from, int to, int t, int n) {
     return (from * (n - 1 - t) + to * t) / (n - 1);
 }
 
-void gradient(Surface& surface, int x0, int y0, int w, int h, int mode, uint16_t colour1, uint16_t colour2) {
+void gradient(Surface& surface, int x0, int y0, int w, int h, int mode, uint16_t colour1,
+              uint16_t colour2) {
     const Channels a = split(colour1);
     const Channels fixed_b = split(colour2);
     const bool underneath = (colour2 & COLOUR_UNDERNEATH) != 0;
@@ -155,7 +156,7 @@ void blend(Surface& surface, int x0, int y0, int w, int h, uint16_t colour1) {
         for (int x = 0; x < w; ++x, ++p) {
             const Channels old = split(*p);
             *p = join((old.red + 2 * q.red) / 3, (old.green + 2 * q.green) / 3,
-                              (old.blue + 2 * q.blue) / 3);
+                      (old.blue + 2 * q.blue) / 3);
         }
         p = next_row(surface, p, w);
     }
@@ -233,15 +234,9 @@ int draw_rect(Surface& surface, int16_t x0, int16_t y0, int16_t x1, int16_t y1, 
         draw_line(surface, x0, y1, x0, y0, style, colour1);
         break;
     }
-    case RECT_FILL:
-        fill_block(surface, x0, y0, w, h, colour1);
-        break;
-    case RECT_BLEND:
-        blend(surface, x0, y0, w, h, colour1);
-        break;
-    default:
-        gradient(surface, x0, y0, w, h, mode, colour1, colour2);
-        break;
+    case RECT_FILL: fill_block(surface, x0, y0, w, h, colour1); break;
+    case RECT_BLEND: blend(surface, x0, y0, w, h, colour1); break;
+    default: gradient(surface, x0, y0, w, h, mode, colour1, colour2); break;
     }
     return GFX_OK;
 }

@@ -84,7 +84,8 @@ int FontSet::load(const FOLDER* folder, int slot) {
         if (!glyph_valid(glyph)) return failed(GFX_FONT_SHORT);
         if (glyph.row_bytes == 0) continue;
         // Both factors are at most 0x7FFF, so the product fits.
-        const size_t size = static_cast<size_t>(glyph.row_bytes) * static_cast<size_t>(font->cell_height);
+        const size_t size =
+            static_cast<size_t>(glyph.row_bytes) * static_cast<size_t>(font->cell_height);
         glyph.pixels = new (std::nothrow) uint8_t[size == 0 ? 1 : size];
         if (glyph.pixels == nullptr) return failed(GFX_GLYPH_NO_MEMORY);
         if (size != 0 && !file.read_bytes(glyph.pixels, size)) return failed(GFX_FONT_SHORT);

@@ -61,8 +61,8 @@ int font_height(const Surface& surface, const FontSet& fonts, int slot);
 int text_width(const Surface& surface, const FontSet& fonts, int slot, const char* text);
 int char_gap(const Surface& surface, const FontSet& fonts, int slot, const char* text, int p);
 // 0, GFX_NOT_OPEN, GFX_NO_TEXT or GFX_EMPTY_SLOT.
-int draw_text(Surface& surface, const FontSet& fonts, int16_t x, int16_t y, int slot, uint16_t colour,
-              const char* text);
+int draw_text(Surface& surface, const FontSet& fonts, int16_t x, int16_t y, int slot,
+              uint16_t colour, const char* text);
 
 }  // namespace render
 

@@ -26,7 +26,9 @@ public:
     // Frees the buffer and puts every field back to its start value.
     void reset();
 
-    bool dirty() const { return dirty_x0 != -1 && dirty_x1 != -1 && dirty_y0 != -1 && dirty_y1 != -1; }
+    bool dirty() const {
+        return dirty_x0 != -1 && dirty_x1 != -1 && dirty_y0 != -1 && dirty_y1 != -1;
+    }
     void forget_dirty() { dirty_x0 = dirty_x1 = dirty_y0 = dirty_y1 = -1; }
 
     uint16_t* pixel_at(int x, int y) const {

@@ -40,15 +40,16 @@ struct Background {
 
 // Draws one glyph at (pen, y) on the surface; columns and rows off it (the
 // last column and any row past the last one included) are skipped.
-void draw_glyph(Surface& surface, const GLYPH& glyph, int cell_height, int pen, int y, uint16_t colour,
-                const Channels& ink, Background& background) {
+void draw_glyph(Surface& surface, const GLYPH& glyph, int cell_height, int pen, int y,
+                uint16_t colour, const Channels& ink, Background& background) {
     const int width = glyph.glyph_width;
     const int row_length = (width + 1) / 2;
     const int column_end = surface.screen_width - 1;  // the last column never gets text
     const int first_column = pen < 0 ? -pen : 0;
     const int last_column = column_end - pen < width ? column_end - pen : width;  // exclusive
     const int first_row = y < 0 ? -y : 0;
-    const int last_row = surface.screen_height - y < cell_height ? surface.screen_height - y : cell_height;
+    const int last_row =
+        surface.screen_height - y < cell_height ? surface.screen_height - y : cell_height;
     for (int k = first_row; k < last_row; ++k) {
         const uint8_t* row = glyph.pixels + static_cast<ptrdiff_t>(k) * row_length;
         uint16_t* out = surface.pixel_at(pen, y + k);
@@ -101,8 +102,8 @@ int text_width(const Surface& surface, const FontSet& fonts, int slot, const cha
     return width > INT_MAX ? INT_MAX : static_cast<int>(width);
 }
 
-int draw_text(Surface& surface, const FontSet& fonts, int16_t x, int16_t y, int slot, uint16_t colour,
-              const char* text) {
+int draw_text(Surface& surface, const FontSet& fonts, int16_t x, int16_t y, int slot,
+              uint16_t colour, const char* text) {
     if (!surface.ready()) return GFX_NOT_OPEN;
     if (text == nullptr) return GFX_NO_TEXT;
     const FONT* font = fonts.font(slot);
@@ -124,7 +125,8 @@ int draw_text(Surface& surface, const FontSet& fonts, int16_t x, int16_t y, int 
             clip_and_mark(surface, bx0, by0, bx1, by1);
             if (pen < surface.screen_width - 1 && y < surface.screen_height - 1 &&
                 pen + glyph.glyph_width > 0 && y + cell_height > 0)
-                draw_glyph(surface, glyph, cell_height, static_cast<int>(pen), y, colour, ink, background);
+                draw_glyph(surface, glyph, cell_height, static_cast<int>(pen), y, colour, ink,
+                           background);
         }
         pen += glyph.glyph_width + gap_at(*font, text, i + 1);
     }

@@ -39,8 +39,8 @@ void UPDATER::redraw_screen() {
     if (new_page) {
         log_event("page %s", page_name(page));
         for (std::unique_ptr<WIDGET>& widget : widgets) widget.reset();
-        widgets[SLOT_EXIT] = create_widget(s16(screen_width() - 100), s16(screen_height() - 40), 80, 20,
-                                           MSG_EXIT[language], ACT_EXIT, 0, 0);
+        widgets[SLOT_EXIT] = create_widget(s16(screen_width() - 100), s16(screen_height() - 40), 80,
+                                           20, MSG_EXIT[language], ACT_EXIT, 0, 0);
     }
 
     const bool passed_on = lay_out_page(*this, new_page);

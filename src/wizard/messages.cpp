@@ -9,6 +9,8 @@ const uint8_t language_enabled[LANGUAGE_COUNT] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
 const char* const LANGUAGE_CODES[LANGUAGE_COUNT] = {"ENG", "ESP", "FRA", "ITA", "NOR",
                                                     "POR", "SVE", "GER", "DUT"};
 
+// The tables keep their rows of languages as they were laid out.
+// clang-format off
 MessageTable MSG_README_FILE = {
     "readme_eng.txt", "readme_esp.txt", "readme_fra.txt", "readme_ita.txt", "readme_nor.txt",
     "readme_por.txt", "readme_sve.txt", "readme_ger.txt", "readme_dut.txt",
@@ -248,3 +250,4 @@ MessageTable MSG_QUICKSTART_DELETE = {
 MessageTable MSG_FOLDER_PROMPT = {"", "", "", "", "", "", "", "", ""};
 
 MessageTable MSG_WRITE_ERROR = {"", "", "", "", "", "", "", "", ""};
+// clang-format on

@@ -44,7 +44,8 @@ bool UPDATER::run_frame() {
                 if (key == KEY_BACKSPACE) {
                     remove_last_character(install_folder, platform::PATHS_ARE_UTF8);
                 } else if (static_cast<int8_t>(typed) >= 32 &&
-                           append_typed(install_folder, sizeof install_folder, typed, platform::PATHS_ARE_UTF8)) {
+                           append_typed(install_folder, sizeof install_folder, typed,
+                                        platform::PATHS_ARE_UTF8)) {
                     // Measured as the box shows it.
                     char shown[UPDATER_TEXT_SIZE];
                     shown_path(install_folder, platform::PATHS_ARE_UTF8, shown, sizeof shown);
@@ -69,9 +70,7 @@ bool UPDATER::run_frame() {
             set_title(MSG_TITLE[language]);
             go_to(find_installation() ? PAGE_READY : PAGE_NOT_INSTALLED);
             break;
-        case ACT_GOTO:
-            go_to(static_cast<int16_t>(target));
-            break;
+        case ACT_GOTO: go_to(static_cast<int16_t>(target)); break;
         case ACT_EXIT:
             if (page == PAGE_COMPLETED) open_readme();
             done = true;
@@ -80,11 +79,8 @@ bool UPDATER::run_frame() {
             delete_quickstart_files();
             go_to(PAGE_COMPLETED);
             break;
-        case ACT_SKIP_QUICKSTART:
-            go_to(PAGE_COMPLETED);
-            break;
-        default:
-            break;
+        case ACT_SKIP_QUICKSTART: go_to(PAGE_COMPLETED); break;
+        default: break;
         }
     }
 

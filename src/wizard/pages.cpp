@@ -28,10 +28,10 @@ int16_t s16(int value) { return static_cast<int16_t>(value); }
 struct PanelGeometry {
     int header_height;  // the title and the version line above it
     int width;
-    int inner_height;   // the panel is 10 pixels higher than this
+    int inner_height;  // the panel is 10 pixels higher than this
     int left;
     int top;
-    int button_top;     // top of the button row
+    int button_top;  // top of the button row
     int left_button_x;
     int right_button_x;
 };
@@ -84,7 +84,8 @@ public:
 
     // The raised panel alone.
     void raised_panel() {
-        place(SLOT_PANEL, panel.left, panel.top, panel.width, panel.inner_height + 10, "", ACT_FRAME);
+        place(SLOT_PANEL, panel.left, panel.top, panel.width, panel.inner_height + 10, "",
+              ACT_FRAME);
     }
 
     // The raised panel with its sunken inner field.
@@ -137,8 +138,8 @@ public:
 
 private:
     void line(int x, int row, const char* text, uint16_t colour) {
-        place(next_line_slot, x, panel.top + 15 + LINE_STEP * row, panel.width, 0, text, ACT_LABEL, 0,
-              colour);
+        place(next_line_slot, x, panel.top + 15 + LINE_STEP * row, panel.width, 0, text, ACT_LABEL,
+              0, colour);
         next_line_slot = s16(next_line_slot + 1);
     }
 
@@ -188,7 +189,8 @@ void lay_out_ready(PageLayout& page) {
     page.text_line(0, page.message(MSG_CURRENT_VERSION));
     // Read from the registry, so held as a path is.
     char installed[UPDATER_TEXT_SIZE];
-    shown_path(page.updater.installed_version, platform::PATHS_ARE_UTF8, installed, sizeof installed);
+    shown_path(page.updater.installed_version, platform::PATHS_ARE_UTF8, installed,
+               sizeof installed);
     page.value_line(1, installed);
     page.text_line(3, page.message(MSG_NEW_VERSION));
     page.value_line(4, NEW_VERSION_TEXT);
@@ -203,8 +205,8 @@ void lay_out_updating(PageLayout& page) {
     updater.bar_y = s16((page.screen_height - page.panel.header_height) / 2);
     updater.bar_width = s16(page.panel.width);
     page.place(SLOT_PANEL, updater.bar_x, updater.bar_y, updater.bar_width, 40, "", ACT_FRAME);
-    page.sunken(page.place(SLOT_FIELD, updater.bar_x + 10, updater.bar_y + 10, updater.bar_width - 20,
-                           20, "", ACT_FRAME));
+    page.sunken(page.place(SLOT_FIELD, updater.bar_x + 10, updater.bar_y + 10,
+                           updater.bar_width - 20, 20, "", ACT_FRAME));
     QMIO::draw_text(s16(page.panel.left), s16(updater.bar_y - 40), VERSION_FONT, TITLE_COLOUR,
                     page.message(MSG_UPDATING));
 }

@@ -22,7 +22,8 @@ void shown_path(const char* path, bool utf8, char* out, size_t capacity) {
     } else {
         for (size_t at = 0; at < length;) {
             const uint32_t c = platform::wtf8_next(path, length, at);
-            const int byte = c == platform::NOT_A_CHARACTER ? -1 : platform::cp1252_from_code_point(c);
+            const int byte =
+                c == platform::NOT_A_CHARACTER ? -1 : platform::cp1252_from_code_point(c);
             shown += byte >= 0 ? static_cast<char>(byte) : UNDRAWABLE;
         }
     }
@@ -49,9 +50,11 @@ void remove_last_character(char* path, bool utf8) {
         // Back over continuation bytes to the lead byte, if the bytes from
         // there make exactly one character; otherwise one byte goes.
         size_t lead = length - 1;
-        while (lead > 0 && length - lead < 4 && (static_cast<uint8_t>(path[lead]) & 0xC0) == 0x80) --lead;
+        while (lead > 0 && length - lead < 4 && (static_cast<uint8_t>(path[lead]) & 0xC0) == 0x80)
+            --lead;
         size_t at = lead;
-        if (platform::wtf8_next(path, length, at) != platform::NOT_A_CHARACTER && at == length) start = lead;
+        if (platform::wtf8_next(path, length, at) != platform::NOT_A_CHARACTER && at == length)
+            start = lead;
     }
     path[start] = '\0';
 }

@@ -18,8 +18,8 @@ bool UPDATER::find_installation() {
 
 void UPDATER::install_step() {
     if (install_run == nullptr)
-        install_run = std::make_unique<InstallRun>(install_table != nullptr ? *install_table
-                                                                             : shipped_install_table());
+        install_run = std::make_unique<InstallRun>(
+            install_table != nullptr ? *install_table : shipped_install_table());
     const StepReport report = install_run->step(install_folder, MSG_README_FILE[language]);
     file_counter = static_cast<int16_t>(install_run->position());
     switch (report.outcome) {

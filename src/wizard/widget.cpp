@@ -56,9 +56,10 @@ void UPDATER::draw_widget(const WIDGET* widget) {
     const int cx = w.x + (w.width - tw) / 2 + off;
     if (w.action == ACT_FRAME) {
         // Engraved: a light copy one pixel down and right under a dark one.
-        draw_text(s16(cx + 1), s16(w.y + ty + 1), CAPTION_FONT, scale_colour(FACE_COLOUR, 166, false),
+        draw_text(s16(cx + 1), s16(w.y + ty + 1), CAPTION_FONT,
+                  scale_colour(FACE_COLOUR, 166, false), w.text);
+        draw_text(s16(cx), s16(w.y + ty), CAPTION_FONT, scale_colour(FACE_COLOUR, 66, false),
                   w.text);
-        draw_text(s16(cx), s16(w.y + ty), CAPTION_FONT, scale_colour(FACE_COLOUR, 66, false), w.text);
     } else {
         draw_text(s16(cx), s16(w.y + ty), CAPTION_FONT, w.colour, w.text);
     }

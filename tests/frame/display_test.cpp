@@ -2,9 +2,7 @@
 
 namespace {
 
-uint16_t& back_pixel(int x, int y) {
-    return surface().back_buffer[y * surface().stride / 2 + x];
-}
+uint16_t& back_pixel(int x, int y) { return surface().back_buffer[y * surface().stride / 2 + x]; }
 
 TEST_F(FrameTest, StrideRoundsOddWidthsUpToFourBytes) {
     struct Case {
@@ -62,7 +60,7 @@ TEST_F(FrameTest, RestoreRemakesABlackWhollyDirtyBuffer) {
     QMIO::present();
     backend->push_minimise();
     backend->push_key(platform::VKEY_RETURN);
-    backend->push_restore();  // restored, then paint
+    backend->push_restore();               // restored, then paint
     frame::context().app.running = false;  // see the buffer the restore made, before any redraw
     platform::Event event;
     while (backend->next_event(event)) {

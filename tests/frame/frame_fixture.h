@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "frame/entry.h"
+#include "frame/event_dispatch.h"
 #include "frame/frame_state.h"
 #include "frame/input.h"
 #include "frame/qmio.h"
-#include "frame/event_dispatch.h"
 #include "platform/headless/headless.h"
 
 inline render::Surface& surface() { return frame::context().surface; }
@@ -55,7 +55,9 @@ protected:
     void open_window(int width = 640, int height = 480) {
         ASSERT_TRUE(backend->create_window("test", width, height, platform::Image{}));
         frame::context().window.window = true;
-        ASSERT_EQ(QMIO::allocate_back_buffer(static_cast<int16_t>(width), static_cast<int16_t>(height)), 0);
+        ASSERT_EQ(
+            QMIO::allocate_back_buffer(static_cast<int16_t>(width), static_cast<int16_t>(height)),
+            0);
         frame::context().surface.opening = false;
     }
 

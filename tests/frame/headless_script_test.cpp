@@ -23,7 +23,7 @@ std::vector<std::string> events_by_pump(HeadlessBackend& backend, int pumps) {
         platform::Event event;
         while (backend.next_event(event)) {
             static const char* const NAMES[] = {"paint", "restored", "minimised", "close", "key",
-                                                "char", "move", "down", "up"};
+                                                "char",  "move",     "down",      "up"};
             std::string text = std::to_string(pump) + ": " + NAMES[static_cast<int>(event.type)];
             if (event.type == EventType::key_down) text += " " + std::to_string(event.key);
             if (event.type == EventType::character) text += " " + std::to_string(event.ch);
@@ -37,8 +37,9 @@ std::vector<std::string> events_by_pump(HeadlessBackend& backend, int pumps) {
 
 TEST(HeadlessScript, EventsArriveAfterTheirFrames) {
     HeadlessBackend backend;
-    ASSERT_TRUE(backend.load_script(" frames 2; key 27;char 233 ;; move -32768 32767; frames 0; down; "
-                                    "frames 1; up; close"));
+    ASSERT_TRUE(
+        backend.load_script(" frames 2; key 27;char 233 ;; move -32768 32767; frames 0; down; "
+                            "frames 1; up; close"));
     const std::vector<std::string> expected = {
         "2: key 27", "2: char 233", "2: move -32768,32767", "2: down", "3: up", "3: close",
     };
@@ -51,10 +52,12 @@ TEST(HeadlessScript, BadScriptsAreRefusedWithWhatIsWrong) {
         const char* error;
     };
     const Case cases[] = {
-        {"frames 2147483647; frames 1", "'frames 2147483647': expected 'frames N', N from 0 to 1000000000 in all"},
+        {"frames 2147483647; frames 1",
+         "'frames 2147483647': expected 'frames N', N from 0 to 1000000000 in all"},
         {"frames 1000000000; frames 1; key 27",
          "' frames 1': expected 'frames N', N from 0 to 1000000000 in all"},
-        {"frames 99999999999999999999", "'frames 99999999999999999999': expected 'frames N', N from 0 to 1000000000 in all"},
+        {"frames 99999999999999999999",
+         "'frames 99999999999999999999': expected 'frames N', N from 0 to 1000000000 in all"},
         {"frames -1", "'frames -1': expected 'frames N', N from 0 to 1000000000 in all"},
         {"frames 3x", "'frames 3x': expected 'frames N', N from 0 to 1000000000 in all"},
         {"frames", "'frames': expected 'frames N', N from 0 to 1000000000 in all"},
@@ -76,17 +79,20 @@ TEST(HeadlessScript, BadScriptsAreRefusedWithWhatIsWrong) {
     }
     // The largest waits still add up.
     HeadlessBackend backend;
-    EXPECT_TRUE(backend.load_script("frames 999999999; frames 1; key 27; frames 1000000000; close"));
+    EXPECT_TRUE(
+        backend.load_script("frames 999999999; frames 1; key 27; frames 1000000000; close"));
 }
 
 // The program's start-up says what is wrong with its script, not that its
 // backend does not exist.
 TEST(HeadlessScript, StartUpNamesABadScript) {
-    const testing_support::ScopedEnvironment script("UPDATER_HEADLESS_SCRIPT", "frames 2147483647; frames 1");
+    const testing_support::ScopedEnvironment script("UPDATER_HEADLESS_SCRIPT",
+                                                    "frames 2147483647; frames 1");
     testing::internal::CaptureStderr();
     EXPECT_FALSE(platform::select_backend("headless"));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "updater: bad UPDATER_HEADLESS_SCRIPT: 'frames 2147483647': expected 'frames N', N from 0 to "
+              "updater: bad UPDATER_HEADLESS_SCRIPT: 'frames 2147483647': expected 'frames N', N "
+              "from 0 to "
               "1000000000 in all\n");
     testing::internal::CaptureStderr();
     EXPECT_FALSE(platform::select_backend("none"));

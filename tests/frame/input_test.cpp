@@ -7,14 +7,31 @@ TEST(KeyTable, TranslatesOnlyTheKeysTheProgramNames) {
         int virtual_key;
         int expected;
     } cases[] = {
-        {37, KEY_LEFT},   {39, KEY_RIGHT},     {8, KEY_BACKSPACE},  {46, KEY_DELETE},
-        {27, KEY_ESCAPE}, {13, KEY_ENTER},     {9, KEY_TAB},        {45, KEY_INSERT},
-        {107, KEY_PLUS},  {109, KEY_MINUS},    {112, KEY_F1},       {120, KEY_F9},
-        {121, 0} /* F10 */, {123, 0},          {187, 0} /* main + */, {189, 0} /* main - */,
-        {'A', 0},         {'Z', 0},            {'0', 0},            {32, 0},
-        {0, 0},           {38, 0} /* up */,
+        {37, KEY_LEFT},
+        {39, KEY_RIGHT},
+        {8, KEY_BACKSPACE},
+        {46, KEY_DELETE},
+        {27, KEY_ESCAPE},
+        {13, KEY_ENTER},
+        {9, KEY_TAB},
+        {45, KEY_INSERT},
+        {107, KEY_PLUS},
+        {109, KEY_MINUS},
+        {112, KEY_F1},
+        {120, KEY_F9},
+        {121, 0} /* F10 */,
+        {123, 0},
+        {187, 0} /* main + */,
+        {189, 0} /* main - */,
+        {'A', 0},
+        {'Z', 0},
+        {'0', 0},
+        {32, 0},
+        {0, 0},
+        {38, 0} /* up */,
     };
-    for (const Case& c : cases) EXPECT_EQ(KEYBOARD::translate_key(c.virtual_key), c.expected) << c.virtual_key;
+    for (const Case& c : cases)
+        EXPECT_EQ(KEYBOARD::translate_key(c.virtual_key), c.expected) << c.virtual_key;
 }
 
 TEST_F(FrameTest, OnlyTheLaterOfTwoKeysBetweenFramesIsSeen) {

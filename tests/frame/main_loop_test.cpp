@@ -130,7 +130,8 @@ TEST(SingleInstance, SecondApplicationObjectEndsTheProcessWithMinusOne) {
             RecordingApp first;
             RecordingApp second;
         },
-        ::testing::ExitedWithCode(testing_support::EXIT_STATUS_MINUS_ONE), "Error: Second QMIO class declared\\.");
+        ::testing::ExitedWithCode(testing_support::EXIT_STATUS_MINUS_ONE),
+        "Error: Second QMIO class declared\\.");
 }
 
 TEST(SingleInstance, SecondMouseOrKeyboardEndsTheProcessWithMinusOne) {
@@ -141,7 +142,8 @@ TEST(SingleInstance, SecondMouseOrKeyboardEndsTheProcessWithMinusOne) {
             MOUSE first;
             MOUSE second;
         },
-        ::testing::ExitedWithCode(testing_support::EXIT_STATUS_MINUS_ONE), "Error: Second MOUSE class declared\\.");
+        ::testing::ExitedWithCode(testing_support::EXIT_STATUS_MINUS_ONE),
+        "Error: Second MOUSE class declared\\.");
     EXPECT_EXIT(
         {
             frame::reset_state();
@@ -149,7 +151,8 @@ TEST(SingleInstance, SecondMouseOrKeyboardEndsTheProcessWithMinusOne) {
             KEYBOARD first;
             KEYBOARD second;
         },
-        ::testing::ExitedWithCode(testing_support::EXIT_STATUS_MINUS_ONE), "Error: Second KEYBOARD class declared\\.");
+        ::testing::ExitedWithCode(testing_support::EXIT_STATUS_MINUS_ONE),
+        "Error: Second KEYBOARD class declared\\.");
 }
 
 TEST_F(FrameTest, DestroyingTheApplicationClearsItsRegistration) {

@@ -20,7 +20,8 @@ struct OptionsCase {
 
 std::string joined(const OptionsCase& c) {
     std::string text;
-    for (const char* argument : c.arguments) text += std::string(text.empty() ? "" : " ") + argument;
+    for (const char* argument : c.arguments)
+        text += std::string(text.empty() ? "" : " ") + argument;
     return text;
 }
 
@@ -51,7 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionsCase{{"-SILENT", "-verbose"}, false, false, nullptr, "-SILENT"},
                       OptionsCase{{"-silent", "-log"}, false, true, nullptr, "-log"},
                       OptionsCase{{"-log", "-silent"}, false, false, "-silent", nullptr}),
-    [](const auto& case_info) { return wizard_test::identifier("args " + joined(case_info.param)); });
+    [](const auto& case_info) {
+        return wizard_test::identifier("args " + joined(case_info.param));
+    });
 
 TEST(ArgumentText, JoinsTheArgumentsWithoutTheLogFileName) {
     const char* argv[] = {"updater", "a", "-log", "x-pack.log", "-pack", "-log"};

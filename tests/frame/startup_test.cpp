@@ -21,8 +21,8 @@ using testing_support::WorkingFolder;
 struct GraphicsFault {
     const char* name;
     bool refuse_window;
-    int font;          // the font file to spoil; -1 for none
-    bool damaged;      // cut short rather than removed
+    int font;      // the font file to spoil; -1 for none
+    bool damaged;  // cut short rather than removed
 };
 
 void PrintTo(const GraphicsFault& fault, std::ostream* out) { *out << fault.name; }

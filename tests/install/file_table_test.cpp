@@ -20,12 +20,18 @@ TEST(FileTable, HoldsTheFortySixFilesInPackageOrder) {
         const char* subfolder;
     };
     const Spot spots[] = {
-        {0, "st0102.exe", "/"},           {1, "st0102_GDI.exe", "/"},
-        {2, "dan.lng", "/data/"},         {12, "language.ldb", "/data/"},
-        {15, "changes.txt", "/"},         {28, "nation_comp_history.dat", "/data/"},
-        {35, "staff_history.dat", "/data/"}, {36, "hall_of_fame.bin", "/"},
-        {37, "st0102ed.CNT", "/editor/"}, {40, "ST0102ED.GID", "/editor/"},
-        {41, "St0102ed.hlp", "/editor/"}, {43, "WhatsNew.txt", "/editor/"},
+        {0, "st0102.exe", "/"},
+        {1, "st0102_GDI.exe", "/"},
+        {2, "dan.lng", "/data/"},
+        {12, "language.ldb", "/data/"},
+        {15, "changes.txt", "/"},
+        {28, "nation_comp_history.dat", "/data/"},
+        {35, "staff_history.dat", "/data/"},
+        {36, "hall_of_fame.bin", "/"},
+        {37, "st0102ed.CNT", "/editor/"},
+        {40, "ST0102ED.GID", "/editor/"},
+        {41, "St0102ed.hlp", "/editor/"},
+        {43, "WhatsNew.txt", "/editor/"},
         {45, "ZipSFX.bin", "/editor/"},
     };
     for (const Spot& spot : spots) {
@@ -59,10 +65,17 @@ TEST(FileTable, SpecialEntriesAreNamedInAnyAsciiCase) {
         bool pics;
     };
     const Case cases[] = {
-        {"readme.txt", true, false}, {"README.TXT", true, false}, {"ReadMe.Txt", true, false},
-        {"readme.tx", false, false}, {"readme.txt ", false, false}, {"xreadme.txt", false, false},
-        {"readme_eng.txt", false, false}, {"pics.cfg", false, true}, {"PICS.CFG", false, true},
-        {"pics.cfg.bak", false, false}, {"", false, false},
+        {"readme.txt", true, false},
+        {"README.TXT", true, false},
+        {"ReadMe.Txt", true, false},
+        {"readme.tx", false, false},
+        {"readme.txt ", false, false},
+        {"xreadme.txt", false, false},
+        {"readme_eng.txt", false, false},
+        {"pics.cfg", false, true},
+        {"PICS.CFG", false, true},
+        {"pics.cfg.bak", false, false},
+        {"", false, false},
     };
     for (const Case& c : cases) {
         const InstallFile entries[] = {{"st0102.exe", "/"}, {c.name, "/data/"}};

@@ -38,7 +38,8 @@ void write_file(const fs::path& path, const std::string& content) {
 std::string content(int index, size_t length, char salt) {
     std::string text(length, '\0');
     for (size_t i = 0; i < length; ++i)
-        text[i] = static_cast<char>((i * 31 + static_cast<size_t>(index) * 7 + static_cast<size_t>(salt)) & 0xFF);
+        text[i] = static_cast<char>(
+            (i * 31 + static_cast<size_t>(index) * 7 + static_cast<size_t>(salt)) & 0xFF);
     return text;
 }
 
@@ -47,7 +48,8 @@ std::string content(int index, size_t length, char salt) {
 std::string package_of(const InstallTable& table, const std::vector<std::string>& images) {
     std::string package;
     for (int i = 0; i < table.count; ++i) {
-        const uint32_t size = is_readme_entry(table.entries[i]) ? 0 : static_cast<uint32_t>(images[i].size());
+        const uint32_t size =
+            is_readme_entry(table.entries[i]) ? 0 : static_cast<uint32_t>(images[i].size());
         for (int b = 0; b < 4; ++b) package += static_cast<char>((size >> (8 * b)) & 0xFF);
     }
     for (int i = 0; i < table.count; ++i)
@@ -55,7 +57,9 @@ std::string package_of(const InstallTable& table, const std::vector<std::string>
     return package;
 }
 
-std::string relative(const InstallFile& entry) { return std::string(entry.subfolder).substr(1) + entry.file_name; }
+std::string relative(const InstallFile& entry) {
+    return std::string(entry.subfolder).substr(1) + entry.file_name;
+}
 
 class InstallRun : public ::testing::Test {
 protected:
@@ -99,14 +103,17 @@ protected:
         program.reset();
         cwd.reset();
 #ifndef _WIN32
-        for (const fs::path& mount : mounts) testing_support::run_command({"umount", mount.string()});
+        for (const fs::path& mount : mounts)
+            testing_support::run_command({"umount", mount.string()});
 #endif
         registry.reset();
     }
 
     int16_t page() { return program->updater().page; }
     void go_back_and_resume();
-    bool run_to(int16_t wanted) { return program->run_until([&] { return page() == wanted; }, 200); }
+    bool run_to(int16_t wanted) {
+        return program->run_until([&] { return page() == wanted; }, 200);
+    }
     // As run_to, however many frames the run's waits for a busy target take
     // (bounded, so a run that never gets there still ends the test).
     bool run_to_through_waits(int16_t wanted) {
@@ -150,9 +157,12 @@ protected:
         const bool mounted =
             kind == "ntfs"
                 ? testing_support::run_command({"truncate", "-s", size, image.string()}) == 0 &&
-                      testing_support::run_command({"mkntfs", "-F", "-f", "-q", image.string()}) == 0 &&
-                      testing_support::run_command({"ntfs-3g", image.string(), folder.string()}) == 0
-                : testing_support::run_command({"mount", "-t", "tmpfs", "-o", std::string("size=") + size, "tmpfs",
+                      testing_support::run_command({"mkntfs", "-F", "-f", "-q", image.string()}) ==
+                          0 &&
+                      testing_support::run_command({"ntfs-3g", image.string(), folder.string()}) ==
+                          0
+                : testing_support::run_command({"mount", "-t", "tmpfs", "-o",
+                                                std::string("size=") + size, "tmpfs",
                                                 folder.string()}) == 0;
         if (!mounted) {
             fs::remove(folder);
@@ -160,7 +170,8 @@ protected:
             return false;
         }
         mounts.push_back(folder);
-        for (const auto& entry : fs::directory_iterator(saved)) fs::copy(entry.path(), folder / entry.path().filename());
+        for (const auto& entry : fs::directory_iterator(saved))
+            fs::copy(entry.path(), folder / entry.path().filename());
         fs::remove_all(saved);
         return true;
     }
@@ -275,8 +286,7 @@ TEST_F(InstallRun, ReadOnlyTargetFolderIsFoundBeforeAnyFileIsTouchedAndTheRunRes
 
     if (testing_support::running_as_root())
         ASSERT_EQ(testing_support::run_command({"mount", "-o", "remount,rw", data.string()}), 0);
-    else
-        fs::permissions(data, fs::perms::owner_all);
+    else fs::permissions(data, fs::perms::owner_all);
     go_back_and_resume();
     ASSERT_TRUE(run_to(PAGE_COMPLETED));
     EXPECT_EQ(replaced_targets(), INSTALL_FILE_COUNT);
@@ -287,7 +297,8 @@ TEST_F(InstallRun, FileSystemTooSmallForTheRunIsFoundBeforeAnyFileIsTouched) {
     // The editor folder's file system cannot take its largest new image.
     new_images[38] = content(38, 600 * 1024, 'n');
     write_file(work / "update.dat", package_of(*table, new_images));
-    if (!mount_small(game / "editor", "256k")) GTEST_SKIP() << "needs root to mount a small file system";
+    if (!mount_small(game / "editor", "256k"))
+        GTEST_SKIP() << "needs root to mount a small file system";
     start_on_ready_page();
     program->click_caption("Next >");
     ASSERT_TRUE(run_to(PAGE_WRITE_ERROR));
@@ -316,7 +327,8 @@ TEST_P(DiskFilled, DuringTheRunStopsAtThatFileWithEveryFileWholeAndResumes) {
     EXPECT_EQ(program->updater().file_counter, 38);  // entry 37 is the first in "editor"
     EXPECT_EQ(replaced_targets(), 37);
     for (const auto& entry : fs::directory_iterator(game / "editor"))
-        EXPECT_EQ(entry.path().filename().string().rfind(".", 0), std::string::npos) << entry.path();
+        EXPECT_EQ(entry.path().filename().string().rfind(".", 0), std::string::npos)
+            << entry.path();
 
     fs::remove(filler);
     go_back_and_resume();
@@ -329,7 +341,8 @@ TEST_P(DiskFilled, DuringTheRunStopsAtThatFileWithEveryFileWholeAndResumes) {
 // Where copies wait under names, a run killed in the middle leaves them in
 // every folder; the next run removes them before it weighs the free space.
 TEST_F(InstallRun, CopiesLeftByAKilledRunDoNotFillTheVolumeForTheNextRun) {
-    if (!mount_small(game, "8m", "ntfs")) GTEST_SKIP() << "needs root and ntfs-3g to mount an NTFS image";
+    if (!mount_small(game, "8m", "ntfs"))
+        GTEST_SKIP() << "needs root and ntfs-3g to mount an NTFS image";
     const uintmax_t room = fs::space(game).available;
     ASSERT_GT(room, 2u << 20);
     const std::string left((room - (64u << 10)) / 2, 'l');  // by a process that is gone
@@ -344,7 +357,9 @@ TEST_F(InstallRun, CopiesLeftByAKilledRunDoNotFillTheVolumeForTheNextRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FileSystems, DiskFilled, ::testing::Values("tmpfs", "ntfs"),
-                         [](const ::testing::TestParamInfo<const char*>& case_info) { return std::string(case_info.param); });
+                         [](const ::testing::TestParamInfo<const char*>& case_info) {
+                             return std::string(case_info.param);
+                         });
 
 #endif
 
@@ -383,10 +398,8 @@ TEST_P(WindowsWriteFault, StopsTheRunWhichResumesWithThatFile) {
         // Wine's Restart Manager names no holder: then "another program".
         const std::string named = "updater: " + (data / "dan.lng").string() + " is in use by ";
         EXPECT_EQ(said.rfind(named, 0), 0u) << said;
-        if (testing_support::running_under_wine())
-            EXPECT_EQ(said, named + "another program\n");
-        else
-            EXPECT_NE(said.find(" (pid "), std::string::npos) << said;
+        if (testing_support::running_under_wine()) EXPECT_EQ(said, named + "another program\n");
+        else EXPECT_NE(said.find(" (pid "), std::string::npos) << said;
     }
 
     if (hold) {
@@ -397,8 +410,9 @@ TEST_P(WindowsWriteFault, StopsTheRunWhichResumesWithThatFile) {
     }
     EXPECT_EQ(replaced_targets(), hold ? 2 : 0);
     // Nothing of the failed attempt is left beside the target.
-    const auto in_data = std::count_if(table->entries, table->entries + table->count,
-                                       [](const InstallFile& e) { return std::string(e.subfolder) == "/data/"; });
+    const auto in_data =
+        std::count_if(table->entries, table->entries + table->count,
+                      [](const InstallFile& e) { return std::string(e.subfolder) == "/data/"; });
     EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), in_data);
     go_back_and_resume();
     program->frame();  // one step: the checks and the entry that failed
@@ -425,18 +439,23 @@ TEST_F(InstallRun, ATargetHeldBrieflyIsWaitedForAndTheRunCompletes) {
     }
     // The two entries before it are in place (the held one cannot be read).
     for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(read_file(game / relative(table->entries[i])), new_images[static_cast<size_t>(i)]);
+        EXPECT_EQ(read_file(game / relative(table->entries[i])),
+                  new_images[static_cast<size_t>(i)]);
     holder.reset();
     ASSERT_TRUE(run_to_through_waits(PAGE_COMPLETED));
     EXPECT_EQ(replaced_targets(), INSTALL_FILE_COUNT);
     EXPECT_EQ(registry_version(), NEW_VERSION_TEXT);
-    EXPECT_EQ(std::distance(fs::directory_iterator(game / "data"), fs::directory_iterator()),
-              std::count_if(table->entries, table->entries + table->count,
-                            [](const InstallFile& e) { return std::string(e.subfolder) == "/data/"; }));
+    EXPECT_EQ(
+        std::distance(fs::directory_iterator(game / "data"), fs::directory_iterator()),
+        std::count_if(table->entries, table->entries + table->count,
+                      [](const InstallFile& e) { return std::string(e.subfolder) == "/data/"; }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, WindowsWriteFault, ::testing::Values("held_open", "folder_is_a_file"),
-                         [](const ::testing::TestParamInfo<const char*>& case_info) { return std::string(case_info.param); });
+INSTANTIATE_TEST_SUITE_P(Targets, WindowsWriteFault,
+                         ::testing::Values("held_open", "folder_is_a_file"),
+                         [](const ::testing::TestParamInfo<const char*>& case_info) {
+                             return std::string(case_info.param);
+                         });
 #endif
 
 // A target the run could only find at its group's commit, after the bar
@@ -525,7 +544,8 @@ TEST_F(InstallRun, YesOnTheQuickStartPageDeletesEveryQstFileWhateverItsCase) {
     ASSERT_TRUE(program->click_caption("Yes"));
     EXPECT_EQ(page(), PAGE_COMPLETED);
     std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(qstart)) left.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(qstart))
+        left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"d.qst.bak", "keep.txt", "qst"}));
 }

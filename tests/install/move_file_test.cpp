@@ -18,7 +18,9 @@ constexpr bool READ_ONLY_SYSTEM = true;  // permissions are the read-only attrib
 constexpr bool READ_ONLY_SYSTEM = false;
 #endif
 
-void write_file(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void write_file(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -35,7 +37,8 @@ public:
 #else
     static constexpr const char* SHARED_MEMORY = "/dev/shm";
 #endif
-    explicit OtherFileSystem(const fs::path& like) : root(fs::path(SHARED_MEMORY) / like.filename()) {
+    explicit OtherFileSystem(const fs::path& like)
+        : root(fs::path(SHARED_MEMORY) / like.filename()) {
         std::error_code error;
         usable = fs::is_directory(SHARED_MEMORY) && fs::create_directories(root, error);
     }

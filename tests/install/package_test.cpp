@@ -37,7 +37,8 @@ protected:
         for (const auto& entry : fs::directory_iterator(folder.path())) {
             const std::string name = entry.path().filename().string();
             bool known = name == "update.dat" || entry.is_directory();
-            for (int i = 0; i < table.count; ++i) known = known || name == table.entries[i].file_name;
+            for (int i = 0; i < table.count; ++i)
+                known = known || name == table.entries[i].file_name;
             if (!known) names.push_back(name);
         }
         return names;
@@ -83,7 +84,8 @@ TEST_F(PackageTest, PackingReplacesAnOlderPackage) {
     // The package gets the permissions of any newly created file (the umask
     // decides), although it is written under another name first.
     write(folder / "fresh.bin", "x");
-    EXPECT_EQ(fs::status(package_path()).permissions(), fs::status(folder / "fresh.bin").permissions());
+    EXPECT_EQ(fs::status(package_path()).permissions(),
+              fs::status(folder / "fresh.bin").permissions());
 }
 
 TEST_F(PackageTest, MissingFileFailsBeforeThePackageIsTouched) {
@@ -289,8 +291,8 @@ TEST_F(PackageTest, PackageFaultsCreateNoTarget) {
 
 TEST_F(PackageTest, TargetFaultsAreNotBlamedOnThePackage) {
     std::vector<int32_t> slots(INSTALL_FILE_COUNT, 0);
-    slots[0] = 100;          // held in the stream buffer until close
-    slots[1] = 2 * 65536;    // written straight through
+    slots[0] = 100;        // held in the stream buffer until close
+    slots[1] = 2 * 65536;  // written straight through
     write(package_path(), package(slots, pattern(100 + 2 * 65536, 1)));
 
     const fs::path no_folder = folder / "missing" / "out.bin";

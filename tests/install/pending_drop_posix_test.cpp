@@ -19,7 +19,9 @@ using platform::posix::pending_registry_remove;
 
 namespace {
 
-void write_file(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void write_file(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -28,7 +30,8 @@ std::string read_file(const fs::path& path) {
 
 std::set<std::string> names_in(const fs::path& folder) {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
     return names;
 }
 
@@ -54,7 +57,8 @@ TEST(PendingFilesDropAll, RemovesTheNamesStillPendingAndNothingElse) {
               new_content.size());
 
     platform::pending_files_drop_all();
-    EXPECT_EQ(names_in(folder.path()), (std::set<std::string>{".b.updating-1", "keep.txt", "target.dat"}));
+    EXPECT_EQ(names_in(folder.path()),
+              (std::set<std::string>{".b.updating-1", "keep.txt", "target.dat"}));
     EXPECT_EQ(read_file(folder / "target.dat"), "old");
     EXPECT_EQ(read_file(folder / ".b.updating-1"), ".b.updating-1");
 
@@ -82,7 +86,8 @@ TEST(PendingFilesDropAll, ATableFullOrAPathTooLongIsRefusedWithoutHarm) {
     EXPECT_FALSE(slots.empty());
     platform::pending_files_drop_all();
     // Every recorded name is gone; the one that did not fit is still there.
-    EXPECT_EQ(names_in(folder.path()), (std::set<std::string>{"." + std::to_string(slots.size()) + ".updating-1"}));
+    EXPECT_EQ(names_in(folder.path()),
+              (std::set<std::string>{"." + std::to_string(slots.size()) + ".updating-1"}));
     for (int dropped : slots) pending_registry_remove(dropped);
     const int reused = pending_registry_add((folder / "again").c_str());
     EXPECT_GE(reused, 0);

@@ -20,7 +20,9 @@ namespace fs = std::filesystem;
 namespace {
 
 #ifndef _WIN32
-fs::perms mode_of(const fs::path& path) { return fs::symlink_status(path).permissions() & fs::perms::mask; }
+fs::perms mode_of(const fs::path& path) {
+    return fs::symlink_status(path).permissions() & fs::perms::mask;
+}
 #endif
 
 bool owner_writable(const fs::path& path) {
@@ -89,7 +91,8 @@ TEST(OpenPlainFile, ReadsPlainFilesAndRefusesEverythingElseAtOnce) {
     ASSERT_EQ(mkfifo(fifo.string().c_str(), 0644), 0);
     const fs::path link = folder / "link.dat";
     fs::create_symlink(plain, link);  // a link to a plain file is read through
-    for (const fs::path& path : {fifo, folder.path(), folder / "missing.dat", fs::path("/dev/null")}) {
+    for (const fs::path& path :
+         {fifo, folder.path(), folder / "missing.dat", fs::path("/dev/null")}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(platform::open_plain_file(path.string().c_str()), nullptr);
     }
@@ -122,7 +125,8 @@ TEST(AppendFile, AppendsTheWholeFileBehindWhatTheStreamHolds) {
         EXPECT_EQ(platform::append_file(out, (folder / "big.bin").string().c_str()), 300001);
         ASSERT_EQ(std::fclose(out), 0);
         std::ifstream in(out_path, std::ios::binary);
-        const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string content((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
         EXPECT_TRUE(content == "head" + big + "tail" + big) << content.size();
     }
 }

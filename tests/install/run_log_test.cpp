@@ -75,9 +75,11 @@ TEST_F(RunLog, FailureLinesNameWhatThePathTheCodeAndTheText) {
     log_failure("replace");
     const std::vector<std::string> lines = lines_of(file);
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(event_of(lines[0]),
-              "failed check package: update.dat: the package is 10 bytes, its header announces 184");
-    const std::string cause = "/game/data: error " + std::to_string(no_space.code) + ": " + no_space.text;
+    EXPECT_EQ(
+        event_of(lines[0]),
+        "failed check package: update.dat: the package is 10 bytes, its header announces 184");
+    const std::string cause =
+        "/game/data: error " + std::to_string(no_space.code) + ": " + no_space.text;
     EXPECT_EQ(event_of(lines[1]), "failed check targets: " + cause);
     EXPECT_EQ(event_of(lines[2]), "failed replace: " + cause + " (held by game.exe)");
 }

@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 namespace {
 
 void set_slot(PackageHeader& header, int index, uint32_t size) {
-    for (int b = 0; b < 4; ++b) header.bytes[index * 4 + b] = static_cast<unsigned char>(size >> (8 * b));
+    for (int b = 0; b < 4; ++b)
+        header.bytes[index * 4 + b] = static_cast<unsigned char>(size >> (8 * b));
 }
 
 // Sizes, not files: the plan reads only the header's slots for new bytes.
@@ -39,7 +40,8 @@ protected:
     }
 
     bool plan_from(int first) {
-        return make_run_plan(plan, TABLE, first, game.string().c_str(), header, readme.string().c_str());
+        return make_run_plan(plan, TABLE, first, game.string().c_str(), header,
+                             readme.string().c_str());
     }
 
     testing_support::TempFolder root;
@@ -54,8 +56,9 @@ TEST_F(RunPlanTest, GroupsEndAtTheByteLimitAndAroundTheReadmeMove) {
     // 40 MB + 30 MB pass the 64 MB a group holds: the group ends with b.dat.
     // The readme waits for the copies before it and moves on its own.
     const int groups[] = {0, 0, 1, 2, 3, 3, 3};
-    const PlanAction actions[] = {PlanAction::copy, PlanAction::copy, PlanAction::copy, PlanAction::move,
-                                  PlanAction::copy, PlanAction::copy, PlanAction::copy};
+    const PlanAction actions[] = {PlanAction::copy, PlanAction::copy, PlanAction::copy,
+                                  PlanAction::move, PlanAction::copy, PlanAction::copy,
+                                  PlanAction::copy};
     const bool ends[] = {false, true, true, true, false, false, true};
     for (int i = 0; i < TABLE.count; ++i) {
         SCOPED_TRACE(ENTRIES[i].file_name);
@@ -75,7 +78,8 @@ TEST_F(RunPlanTest, GroupsEndAtTheByteLimitAndAroundTheReadmeMove) {
 }
 
 TEST_F(RunPlanTest, ResumedRunIsPlannedFromItsEntryAndAThingInTheWayIsFoundOrPassedOver) {
-    fs::create_directories(game / "data" / "pics.cfg");  // a "pics.cfg" that cannot be written is passed over
+    fs::create_directories(game / "data" /
+                           "pics.cfg");  // a "pics.cfg" that cannot be written is passed over
     ASSERT_TRUE(plan_from(2));
     EXPECT_EQ(plan.first, 2);
     EXPECT_EQ(plan.entries[2].group, 0);

@@ -31,8 +31,9 @@ TEST(SilentOutput, FailureNamesWhatThePathAndTheSystemsText) {
     EXPECT_STREQ(line, "updater: a target cannot be written: /game/data/x.dat: Permission denied");
     std::snprintf(failure.detail, sizeof failure.detail, "%s", "held by game.exe (1234)");
     format_failure(line, sizeof line, "a target cannot be written", failure);
-    EXPECT_STREQ(line, "updater: a target cannot be written: /game/data/x.dat: Permission denied "
-                       "(held by game.exe (1234))");
+    EXPECT_STREQ(line,
+                 "updater: a target cannot be written: /game/data/x.dat: Permission denied "
+                 "(held by game.exe (1234))");
     format_failure(line, sizeof line, "no installation found", platform::Failure());
     EXPECT_STREQ(line, "updater: no installation found");
 }

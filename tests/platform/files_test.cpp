@@ -30,7 +30,8 @@ std::string read_file(const fs::path& path) {
 
 std::vector<std::string> names_in(const fs::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -72,7 +73,8 @@ TEST(FolderThatIsAFile, RefusesEveryService) {
 
 TEST(FindFiles, MatchesTheExtensionInAnyCaseAndOnlyPlainFiles) {
     testing_support::TempFolder folder;
-    for (const char* name : {"a.qst", "B.QST", "c.Qst", "keep.txt", "qst", "d.qst.bak", ".qst", "eqst"})
+    for (const char* name :
+         {"a.qst", "B.QST", "c.Qst", "keep.txt", "qst", "d.qst.bak", ".qst", "eqst"})
         write_file(folder / name, name);
     fs::create_directories(folder / "folder.qst");
     // With and without a trailing separator, of either kind.
@@ -82,7 +84,9 @@ TEST(FindFiles, MatchesTheExtensionInAnyCaseAndOnlyPlainFiles) {
         std::vector<std::string> found;
         ASSERT_TRUE(platform::find_files_with_extension(
             path.c_str(), "qst",
-            [](const char* name, void* context) { static_cast<std::vector<std::string>*>(context)->push_back(name); },
+            [](const char* name, void* context) {
+                static_cast<std::vector<std::string>*>(context)->push_back(name);
+            },
             &found));
         std::sort(found.begin(), found.end());
         EXPECT_EQ(found, (std::vector<std::string>{".qst", "B.QST", "a.qst", "c.Qst"}));
@@ -212,13 +216,16 @@ TEST(VolumeFreeSpace, AFolderAndItsFilesShareOneVolumeWithRoomOnIt) {
     testing_support::TempFolder folder;
     write_file(folder / "club.dat", "x");
     uint64_t folder_volume = 0, file_volume = 1, folder_free = 0, file_free = 0;
-    ASSERT_TRUE(platform::volume_free_space(folder.path().string().c_str(), folder_volume, folder_free));
-    ASSERT_TRUE(platform::volume_free_space((folder / "club.dat").string().c_str(), file_volume, file_free));
+    ASSERT_TRUE(
+        platform::volume_free_space(folder.path().string().c_str(), folder_volume, folder_free));
+    ASSERT_TRUE(platform::volume_free_space((folder / "club.dat").string().c_str(), file_volume,
+                                            file_free));
     EXPECT_EQ(folder_volume, file_volume);
     EXPECT_GT(folder_free, 0u);
     EXPECT_GT(file_free, 0u);
     uint64_t untouched_volume = 7, untouched_free = 7;
-    EXPECT_FALSE(platform::volume_free_space((folder / "missing").string().c_str(), untouched_volume, untouched_free));
+    EXPECT_FALSE(platform::volume_free_space((folder / "missing").string().c_str(),
+                                             untouched_volume, untouched_free));
 }
 
 TEST(PathInfo, TellsWhatAPathNamesWithThePlainFilesSize) {

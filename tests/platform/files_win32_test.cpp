@@ -26,7 +26,8 @@ std::string read_file(const fs::path& path) {
 }
 
 size_t entries_in(const fs::path& folder) {
-    return static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+    return static_cast<size_t>(
+        std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
 }
 
 platform::PendingFile* create_with(const fs::path& target, const std::string& text) {
@@ -116,18 +117,22 @@ TEST_P(PendingFileAttributes, TheReplacementKeepsTheOldFilesAttributes) {
     ASSERT_NE(file, nullptr);
     ASSERT_TRUE(platform::pending_file_commit(file, true));
     EXPECT_EQ(read_file(target), "new");
-    EXPECT_EQ(testing_support::file_attributes(target) & ~uint32_t{a::NORMAL}, GetParam().kept & stored);
+    EXPECT_EQ(testing_support::file_attributes(target) & ~uint32_t{a::NORMAL},
+              GetParam().kept & stored);
 }
 
 namespace a = testing_support::attribute;
 INSTANTIATE_TEST_SUITE_P(
     Cases, PendingFileAttributes,
-    ::testing::Values(KeptAttributes{"no_old_file", 0, a::ARCHIVE},
-                      KeptAttributes{"plain", a::NORMAL, a::ARCHIVE},
-                      KeptAttributes{"hidden_system_not_indexed", a::HIDDEN | a::SYSTEM | a::NOT_INDEXED,
-                                     a::HIDDEN | a::SYSTEM | a::NOT_INDEXED | a::ARCHIVE},
-                      KeptAttributes{"read_only_hidden", a::READ_ONLY | a::HIDDEN, a::HIDDEN | a::ARCHIVE}),
-    [](const ::testing::TestParamInfo<KeptAttributes>& case_info) { return std::string(case_info.param.name); });
+    ::testing::Values(
+        KeptAttributes{"no_old_file", 0, a::ARCHIVE},
+        KeptAttributes{"plain", a::NORMAL, a::ARCHIVE},
+        KeptAttributes{"hidden_system_not_indexed", a::HIDDEN | a::SYSTEM | a::NOT_INDEXED,
+                       a::HIDDEN | a::SYSTEM | a::NOT_INDEXED | a::ARCHIVE},
+        KeptAttributes{"read_only_hidden", a::READ_ONLY | a::HIDDEN, a::HIDDEN | a::ARCHIVE}),
+    [](const ::testing::TestParamInfo<KeptAttributes>& case_info) {
+        return std::string(case_info.param.name);
+    });
 
 // An access list an installer gave the old file (users may write it; or one
 // cut off from its folder's) is the new file's, as the system reads it back.
@@ -193,7 +198,9 @@ TEST(PendingFileWindows, TheTemporaryIsHiddenAndTheTargetIsNot) {
 
 namespace {
 
-void collect(const char* name, void* names) { static_cast<std::vector<std::string>*>(names)->push_back(name); }
+void collect(const char* name, void* names) {
+    static_cast<std::vector<std::string>*>(names)->push_back(name);
+}
 
 }  // namespace
 
@@ -205,9 +212,12 @@ void collect(const char* name, void* names) { static_cast<std::vector<std::strin
 // a lone surrogate.
 TEST(PathsWindows, NamesOutsideTheCodePageGoBothWays) {
     testing_support::TempFolder temp;
-    const std::wstring wide_name = L"\u0141\u00F3d\u017A \u0418\u0433\u0440\u044B \u30B2\u30FC\u30E0 \U0001D11E";
-    const std::string name = "\xC5\x81\xC3\xB3" "d\xC5\xBA \xD0\x98\xD0\xB3\xD1\x80\xD1\x8B "
-                             "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0 \xF0\x9D\x84\x9E";
+    const std::wstring wide_name =
+        L"\u0141\u00F3d\u017A \u0418\u0433\u0440\u044B \u30B2\u30FC\u30E0 \U0001D11E";
+    const std::string name =
+        "\xC5\x81\xC3\xB3"
+        "d\xC5\xBA \xD0\x98\xD0\xB3\xD1\x80\xD1\x8B "
+        "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0 \xF0\x9D\x84\x9E";
     const struct {
         std::wstring wide;
         std::string held;

@@ -23,11 +23,14 @@ protected:
     testing_support::ScopedRegistry registry{unused.path()};
 
     // Stores raw bytes of any type, as another program might have.
-    static void store(const wchar_t* key_path, const wchar_t* name, DWORD type, const void* data, DWORD size) {
+    static void store(const wchar_t* key_path, const wchar_t* name, DWORD type, const void* data,
+                      DWORD size) {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key_path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key_path, 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &key, nullptr),
                   ERROR_SUCCESS);
-        ASSERT_EQ(RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size),
+                  ERROR_SUCCESS);
         RegCloseKey(key);
     }
 
@@ -35,8 +38,8 @@ protected:
     static std::vector<BYTE> load(const wchar_t* key_path, const wchar_t* name, DWORD& type) {
         std::vector<BYTE> data(1024);
         DWORD size = static_cast<DWORD>(data.size());
-        if (RegGetValueW(HKEY_LOCAL_MACHINE, key_path, name, RRF_RT_ANY | RRF_NOEXPAND, &type, data.data(),
-                         &size) != ERROR_SUCCESS)
+        if (RegGetValueW(HKEY_LOCAL_MACHINE, key_path, name, RRF_RT_ANY | RRF_NOEXPAND, &type,
+                         data.data(), &size) != ERROR_SUCCESS)
             return {};
         data.resize(size);
         return data;
@@ -44,7 +47,8 @@ protected:
 
     static bool key_exists(const wchar_t* key_path) {
         HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key_path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key_path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return false;
         RegCloseKey(key);
         return true;
     }
@@ -64,7 +68,8 @@ protected:
 // Texts are held as UTF-8, so any text the registry holds comes back whole,
 // whatever the system's code page.
 TEST_F(SystemRegistry, TextIsStoredAsRegSzWithItsTerminator) {
-    const char* const held = "Version 3.9.68 (\xC3\x89t\xC3\xA9 \xD0\x98 \xE3\x82\xB2 \xF0\x9D\x84\x9E)";
+    const char* const held =
+        "Version 3.9.68 (\xC3\x89t\xC3\xA9 \xD0\x98 \xE3\x82\xB2 \xF0\x9D\x84\x9E)";
     ASSERT_TRUE(platform::write_machine_value(KEY, "Version", held));
     DWORD type = 0;
     const std::vector<BYTE> data = load(WIDE_KEY, L"Version", type);
@@ -110,10 +115,11 @@ TEST_F(SystemRegistry, ValuesAreReadOnlyWhenTheyAreTextThatFits) {
         {"200 bytes of UTF-8", REG_SZ, std::wstring(100, L'\u00E9') + L'\0', "<none>"},
         {"expanded", REG_EXPAND_SZ, std::wstring(L"%SystemDrive%\\Games") + L'\0', "C:\\Games"},
         // The limit holds for the expanded text, not the stored one.
-        {"expanded to 199 bytes", REG_EXPAND_SZ, std::wstring(L"%SystemDrive%") + std::wstring(197, L'x') + L'\0',
+        {"expanded to 199 bytes", REG_EXPAND_SZ,
+         std::wstring(L"%SystemDrive%") + std::wstring(197, L'x') + L'\0',
          "C:" + std::string(197, 'x')},
-        {"expanded to 200 bytes", REG_EXPAND_SZ, std::wstring(L"%SystemDrive%") + std::wstring(198, L'x') + L'\0',
-         "<none>"},
+        {"expanded to 200 bytes", REG_EXPAND_SZ,
+         std::wstring(L"%SystemDrive%") + std::wstring(198, L'x') + L'\0', "<none>"},
         {"several strings", REG_MULTI_SZ, std::wstring(L"abc") + L'\0' + L'\0', "<none>"},
     };
     for (const StoredValue& c : cases) {
@@ -132,7 +138,8 @@ TEST_F(SystemRegistry, ValuesAreReadOnlyWhenTheyAreTextThatFits) {
 // program finds it there when its own view has none, and writes it there.
 TEST_F(SystemRegistry, AKeyOnlyInThe32BitViewIsUsedThere) {
     const std::wstring location = std::wstring(L"C:\\Games\\Stadiora") + L'\0';
-    store(WOW64_KEY, L"Location", REG_SZ, location.data(), static_cast<DWORD>(location.size() * sizeof(wchar_t)));
+    store(WOW64_KEY, L"Location", REG_SZ, location.data(),
+          static_cast<DWORD>(location.size() * sizeof(wchar_t)));
     EXPECT_EQ(read("Location"), "C:\\Games\\Stadiora");
     ASSERT_TRUE(platform::write_machine_value(KEY, "Version", "2"));
     DWORD type = 0;
@@ -141,7 +148,8 @@ TEST_F(SystemRegistry, AKeyOnlyInThe32BitViewIsUsedThere) {
 
     // Once the program's own view has the key, that one counts.
     const std::wstring own = std::wstring(L"D:\\Stadiora") + L'\0';
-    store(WIDE_KEY, L"Location", REG_SZ, own.data(), static_cast<DWORD>(own.size() * sizeof(wchar_t)));
+    store(WIDE_KEY, L"Location", REG_SZ, own.data(),
+          static_cast<DWORD>(own.size() * sizeof(wchar_t)));
     EXPECT_EQ(read("Location"), "D:\\Stadiora");
     EXPECT_EQ(read("Version"), "<none>");
 }

@@ -24,7 +24,8 @@ TEST_P(Wtf8RoundTrip, ConvertsBothWaysUnchanged) {
     std::u16string units;
     ASSERT_TRUE(platform::wtf8_to_utf16(GetParam().held.c_str(), units));
     EXPECT_EQ(units, GetParam().units);
-    EXPECT_EQ(platform::utf16_to_wtf8(GetParam().units.data(), GetParam().units.size()), GetParam().held);
+    EXPECT_EQ(platform::utf16_to_wtf8(GetParam().units.data(), GetParam().units.size()),
+              GetParam().held);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -32,16 +33,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Name{"ascii", "C:\\Games\\Stadiora", u"C:\\Games\\Stadiora"},
         Name{"in_cp1252", "Cœur de jeux", u"C\u0153ur de jeux"},
-        Name{"polish", "\xC5\x81\xC3\xB3" "d\xC5\xBA", u"\u0141\u00F3d\u017A"},  // Łódź
+        Name{"polish",
+             "\xC5\x81\xC3\xB3"
+             "d\xC5\xBA",
+             u"\u0141\u00F3d\u017A"},  // Łódź
         Name{"cyrillic", "\xD0\x98\xD0\xB3\xD1\x80\xD1\x8B", u"\u0418\u0433\u0440\u044B"},  // Игры
         Name{"japanese", "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0", u"\u30B2\u30FC\u30E0"},  // ゲーム
-        Name{"beyond_bmp", "\xF0\x9D\x84\x9E!", u"\U0001D11E!"},  // 𝄞
+        Name{"beyond_bmp", "\xF0\x9D\x84\x9E!", u"\U0001D11E!"},                          // 𝄞
         Name{"last_character", "\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
         Name{"lone_lead_surrogate", "a\xED\xA0\x80z", std::u16string{u'a', 0xD800, u'z'}},
         Name{"lone_trail_surrogate", "\xED\xB0\x80", std::u16string{0xDC00}},
         Name{"trail_before_lead", "\xED\xB0\x80\xED\xA0\x80", std::u16string{0xDC00, 0xD800}},
-        Name{"lead_at_end", "x\xED\xAF\xBF", std::u16string{u'x', 0xDBFF}},
-        Name{"empty", "", u""}),
+        Name{"lead_at_end", "x\xED\xAF\xBF", std::u16string{u'x', 0xDBFF}}, Name{"empty", "", u""}),
     [](const auto& case_info) { return std::string(case_info.param.label); });
 
 TEST(Wtf8, RefusesWhatIsNotWellFormed) {

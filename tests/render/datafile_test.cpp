@@ -76,10 +76,8 @@ TEST_F(DatafileTest, EachModeAcceptsOnlyItsOperations) {
         const char* after;  // the file's bytes after one write_byte('Z') and close
     };
     const Case cases[] = {
-        {DATAFILE_READ_TEXT, false, false, "abcd"},
-        {DATAFILE_WRITE_TEXT, false, false, ""},
-        {DATAFILE_READ, true, false, "abcd"},
-        {DATAFILE_WRITE, false, true, "Z"},
+        {DATAFILE_READ_TEXT, false, false, "abcd"},  {DATAFILE_WRITE_TEXT, false, false, ""},
+        {DATAFILE_READ, true, false, "abcd"},        {DATAFILE_WRITE, false, true, "Z"},
         {DATAFILE_READ_APPEND, true, true, "abcdZ"},
     };
     for (const Case& c : cases) {
@@ -147,7 +145,9 @@ TEST_F(DatafileTest, CloseWritesThePendingRunInWriteModeOnly) {
     };
     const Case cases[] = {
         {DATAFILE_WRITE, 0x41, 1, "A"},
-        {DATAFILE_WRITE, 0x41, 3, "\xC3" "A"},
+        {DATAFILE_WRITE, 0x41, 3,
+         "\xC3"
+         "A"},
         {DATAFILE_WRITE, 0xBF, 1, "\xBF"},
         {DATAFILE_WRITE, 0xC0, 1, "\xC1\xC0"},
         {DATAFILE_WRITE, 0xFF, 63, "\xFF\xFF"},

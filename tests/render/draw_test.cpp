@@ -35,6 +35,7 @@ TEST_P(Lines, DrawsExactlyThesePixels) {
     EXPECT_EQ(picture(INK), expected) << "end points swapped";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Render, Lines,
     ::testing::Values(
@@ -60,6 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"solid_clamped_above", -20, -5, 6, -5, LINE_SOLID,
                  {"#######.", "........", "........", "........"}}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
+// clang-format on
 
 TEST_F(Screen, DashedDiagonalCountsOnlyOnScreenPixels) {
     open(8, 8);
@@ -99,7 +101,8 @@ TEST(Surface, DrawingChangesOnlyTheSurfaceDrawnOn) {
     EXPECT_EQ(*drawn.pixel_at(1, 0), INK);
     EXPECT_EQ(*drawn.pixel_at(2, 1), INK);
     EXPECT_EQ(*drawn.pixel_at(3, 1), 0x0001);
-    EXPECT_EQ((Dirty{drawn.dirty_x0, drawn.dirty_y0, drawn.dirty_x1, drawn.dirty_y1}), (Dirty{1, 0, 3, 1}));
+    EXPECT_EQ((Dirty{drawn.dirty_x0, drawn.dirty_y0, drawn.dirty_x1, drawn.dirty_y1}),
+              (Dirty{1, 0, 3, 1}));
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 4; ++x) EXPECT_EQ(*other.pixel_at(x, y), 0) << x << "," << y;
     EXPECT_FALSE(other.dirty());
@@ -121,17 +124,20 @@ TEST_F(Screen, FirstSetModeBitWins) {
     open(8, 4);
     clear(0x1111);
     ASSERT_EQ(render::draw_rect(surface(), 1, 1, 3, 2, 0x0C, INK, 0), 0);  // fill, not the gradient
-    EXPECT_EQ(picture(INK, 0x1111), (std::vector<std::string>{"........", ".###....", ".###....", "........"}));
+    EXPECT_EQ(picture(INK, 0x1111),
+              (std::vector<std::string>{"........", ".###....", ".###....", "........"}));
 
     forget_dirty();
-    ASSERT_EQ(render::draw_rect(surface(), 2, 0, 6, 3, 0x100, INK, 0), 0);  // no mode in the low 8 bits
-    EXPECT_EQ(picture(INK, 0x1111), (std::vector<std::string>{"........", ".###....", ".###....", "........"}));
+    ASSERT_EQ(render::draw_rect(surface(), 2, 0, 6, 3, 0x100, INK, 0),
+              0);  // no mode in the low 8 bits
+    EXPECT_EQ(picture(INK, 0x1111),
+              (std::vector<std::string>{"........", ".###....", ".###....", "........"}));
     EXPECT_EQ(dirty(), (Dirty{2, 0, 6, 3}));
 }
 
 TEST_F(Screen, RectangleCornersInAnyOrder) {
-    for (int mode : {RECT_DASHED_OUTLINE, RECT_OUTLINE, RECT_FILL, RECT_GRADIENT_TO_LEFT, RECT_GRADIENT_TO_TOP,
-                     RECT_BLEND}) {
+    for (int mode : {RECT_DASHED_OUTLINE, RECT_OUTLINE, RECT_FILL, RECT_GRADIENT_TO_LEFT,
+                     RECT_GRADIENT_TO_TOP, RECT_BLEND}) {
         open(16, 12);
         clear(0x2345);
         render::draw_rect(surface(), 1, 2, 14, 10, mode, 0x7C1F, 0x03E0);
@@ -147,10 +153,12 @@ TEST_F(Screen, RectangleCornersInAnyOrder) {
 TEST_F(Screen, OutlineEdgesStartTheirOwnPatterns) {
     open(10, 4);
     ASSERT_EQ(render::draw_rect(surface(), 0, 0, 8, 3, RECT_DASHED_OUTLINE, INK, 0), 0);
-    EXPECT_EQ(picture(INK), (std::vector<std::string>{"####..###.", "#.......#.", "#.......#.", "####..###."}));
+    EXPECT_EQ(picture(INK),
+              (std::vector<std::string>{"####..###.", "#.......#.", "#.......#.", "####..###."}));
     open(10, 4);
     ASSERT_EQ(render::draw_rect(surface(), -4, 1, 30, 2, RECT_OUTLINE, INK, 0), 0);
-    EXPECT_EQ(picture(INK), (std::vector<std::string>{"..........", "##########", "##########", ".........."}));
+    EXPECT_EQ(picture(INK),
+              (std::vector<std::string>{"..........", "##########", "##########", ".........."}));
 }
 
 TEST_F(Screen, FillCoversOddWidthsAndOddStartColumns) {
@@ -178,7 +186,8 @@ class Gradients : public Screen, public ::testing::WithParamInterface<GradientCa
 TEST_P(Gradients, RedFields) {
     const GradientCase& c = GetParam();
     open(8, 8);
-    ASSERT_EQ(render::draw_rect(surface(), 0, 0, c.w - 1, c.h - 1, c.flags, c.colour1, c.colour2), 0);
+    ASSERT_EQ(render::draw_rect(surface(), 0, 0, c.w - 1, c.h - 1, c.flags, c.colour1, c.colour2),
+              0);
     const bool vertical = c.flags == RECT_GRADIENT_TO_BOTTOM || c.flags == RECT_GRADIENT_TO_TOP;
     std::vector<int> fields;
     for (int t = 0; t < (vertical ? c.h : c.w); ++t) {
@@ -189,6 +198,7 @@ TEST_P(Gradients, RedFields) {
     EXPECT_EQ(fields, c.red_fields);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Render, Gradients,
     ::testing::Values(
@@ -202,11 +212,13 @@ INSTANTIATE_TEST_SUITE_P(
         GradientCase{"single_column", RECT_GRADIENT_TO_RIGHT, 1, 3, 0xFC00, 0x03FF, {31}},
         GradientCase{"single_row", RECT_GRADIENT_TO_TOP, 3, 1, 0xFC00, 0x03FF, {31}}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
+// clang-format on
 
 TEST_F(Screen, VerticalGradientDithersEachRowAcrossItself) {
     open(6, 3);
     // Row 1's ideal red is (96 + 104) / 2 = 100: it alternates 96 and 104.
-    ASSERT_EQ(render::draw_rect(surface(), 0, 0, 5, 2, RECT_GRADIENT_TO_BOTTOM, 13 << 10, 12 << 10), 0);
+    ASSERT_EQ(render::draw_rect(surface(), 0, 0, 5, 2, RECT_GRADIENT_TO_BOTTOM, 13 << 10, 12 << 10),
+              0);
     std::vector<int> fields;
     for (int x = 0; x < 6; ++x) fields.push_back(red_field(px(x, 1)));
     EXPECT_EQ(fields, (std::vector<int>{12, 13, 12, 13, 12, 13}));
@@ -224,7 +236,9 @@ TEST_F(Screen, GradientFromUnderneathKeepsTheBackgroundAtItsEnd) {
                           Case{RECT_GRADIENT_TO_BOTTOM, 3, 0}, Case{RECT_GRADIENT_TO_TOP, 4, 4}}) {
         open(7, 5);
         clear(background);
-        ASSERT_EQ(render::draw_rect(surface(), 0, 0, 6, 4, c.flags, 0x7FFF, COLOUR_UNDERNEATH | 0x7C00), 0);
+        ASSERT_EQ(
+            render::draw_rect(surface(), 0, 0, 6, 4, c.flags, 0x7FFF, COLOUR_UNDERNEATH | 0x7C00),
+            0);
         EXPECT_EQ(px(c.x, c.y), background) << "mode " << c.flags;
         EXPECT_EQ(px(6 - c.x, 4 - c.y), 0x7FFF) << "mode " << c.flags << ": colour1 end";
     }
@@ -234,8 +248,9 @@ TEST_F(Screen, BlendIsTwoThirdsColour) {
     struct Case {
         uint16_t under, colour, expected;
     };
-    for (const Case& c : {Case{0x0000, 0x7FFF, 0x5294}, Case{0x7FFF, 0x0000, 0x294A},
-                          Case{0xFFFF, 0x8000, 0x294A}, Case{(30 << 10) | 1, 3 << 5, (10 << 10) | (2 << 5)}}) {
+    for (const Case& c :
+         {Case{0x0000, 0x7FFF, 0x5294}, Case{0x7FFF, 0x0000, 0x294A}, Case{0xFFFF, 0x8000, 0x294A},
+          Case{(30 << 10) | 1, 3 << 5, (10 << 10) | (2 << 5)}}) {
         open(4, 2);
         clear(c.under);
         ASSERT_EQ(render::draw_rect(surface(), 1, 0, 2, 1, RECT_BLEND, c.colour, 0), 0);
@@ -256,8 +271,10 @@ TEST(ScaleColour, BothLayouts) {
                           Case{0x7FFF, 50, false, 0x3DEF}, Case{0xFFFF, 100, true, 0xFFFF},
                           Case{0xFFFF, 50, true, 0x7BEF}, Case{0x8410, 300, true, 0xFFFF},
                           Case{0x0841, 0, true, 0x0000}}) {
-        EXPECT_EQ(render::scale_colour(c.colour, static_cast<int16_t>(c.percent), c.five_six_five), c.expected)
-            << std::hex << c.colour << " at " << std::dec << c.percent << (c.five_six_five ? " (5-6-5)" : "");
+        EXPECT_EQ(render::scale_colour(c.colour, static_cast<int16_t>(c.percent), c.five_six_five),
+                  c.expected)
+            << std::hex << c.colour << " at " << std::dec << c.percent
+            << (c.five_six_five ? " (5-6-5)" : "");
     }
 }
 

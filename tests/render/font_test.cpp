@@ -28,7 +28,8 @@ struct GlyphPlan {
 };
 
 void put(std::vector<uint8_t>& out, int32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
 }
 
 // A whole .fnt file; codes not given are empty glyphs.
@@ -81,7 +82,8 @@ size_t entry_offset(const std::vector<GlyphPlan>& glyphs, int cell_height, int c
 class Fonts : public Screen {
 protected:
     void SetUp() override {
-        if (!render_test::datafile_reads(folder.path())) GTEST_SKIP() << "the data file helper cannot read files yet";
+        if (!render_test::datafile_reads(folder.path()))
+            GTEST_SKIP() << "the data file helper cannot read files yet";
         open(8, 6);
     }
 
@@ -132,17 +134,19 @@ std::vector<LoadCase> load_cases() {
         {"missing_file", std::nullopt, GFX_FONT_MISSING, false},
         {"empty_file", std::vector<uint8_t>{}, GFX_FONT_SHORT, true},
         {"short_height", std::vector<uint8_t>{3, 0}, GFX_FONT_SHORT, true},
-        {"ends_inside_glyph_values", cut(good, entry_offset(test_glyphs(), 3, 40) + 6), GFX_FONT_SHORT, false},
-        {"ends_inside_pixels_of_200", cut(good, entry_offset(test_glyphs(), 3, 200) + 16 + 2), GFX_FONT_SHORT,
-         false},
-        {"row_bytes_below_half_width", with_glyph(3, {'D', 5, 2, 0, 0, std::vector<uint8_t>(6, 0xFF)}),
+        {"ends_inside_glyph_values", cut(good, entry_offset(test_glyphs(), 3, 40) + 6),
          GFX_FONT_SHORT, false},
+        {"ends_inside_pixels_of_200", cut(good, entry_offset(test_glyphs(), 3, 200) + 16 + 2),
+         GFX_FONT_SHORT, false},
+        {"row_bytes_below_half_width",
+         with_glyph(3, {'D', 5, 2, 0, 0, std::vector<uint8_t>(6, 0xFF)}), GFX_FONT_SHORT, false},
         {"negative_width", with_glyph(3, {'D', -1, 0, 0, 0, {}}), GFX_FONT_SHORT, false},
         {"negative_row_bytes", with_glyph(3, {'D', 2, -1, 0, 0, {}}), GFX_FONT_SHORT, false},
         {"width_beyond_16_bits", with_glyph(3, {'D', 0x10000, 0, 0, 0, {}}), GFX_FONT_SHORT, false},
         {"gap_beyond_16_bits", with_glyph(3, {'D', 2, 0, INT32_MIN, 0, {}}), GFX_FONT_SHORT, false},
         {"negative_cell_height", font_file(-3, {}), GFX_FONT_SHORT, false},
-        {"short_pixel_block", with_glyph(0x7FFF, {'D', 2, 0x7FFF, 0, 0, {}}), GFX_FONT_SHORT, false},
+        {"short_pixel_block", with_glyph(0x7FFF, {'D', 2, 0x7FFF, 0, 0, {}}), GFX_FONT_SHORT,
+         false},
     };
 }
 
@@ -203,11 +207,13 @@ TEST_F(Fonts, GapIsThreeQuartersOfASpaceLessTheMargins) {
         int p;
         int gap;
     };
-    for (const Case& c : {Case{4, "AB", 1, 3 - 1 - 1}, Case{5, "AB", 1, 3 - 1 - 1}, Case{4, "BA", 1, 3},
-                          Case{8, "AB", 1, 6 - 1 - 1}, Case{1, "AB", 1, 0}, Case{4, "AB", 2, 0},
-                          Case{4, "A\t", 1, 3 - 1}, Case{4, "\tB", 1, 3 - 1}}) {
+    for (const Case& c :
+         {Case{4, "AB", 1, 3 - 1 - 1}, Case{5, "AB", 1, 3 - 1 - 1}, Case{4, "BA", 1, 3},
+          Case{8, "AB", 1, 6 - 1 - 1}, Case{1, "AB", 1, 0}, Case{4, "AB", 2, 0},
+          Case{4, "A\t", 1, 3 - 1}, Case{4, "\tB", 1, 3 - 1}}) {
         load_test_font(c.space_width);
-        EXPECT_EQ(render::char_gap(surface(), fonts(), 0, c.text, c.p), c.gap) << "space " << c.space_width << ", p " << c.p;
+        EXPECT_EQ(render::char_gap(surface(), fonts(), 0, c.text, c.p), c.gap)
+            << "space " << c.space_width << ", p " << c.p;
         fonts().free(0);
     }
 }
@@ -220,7 +226,8 @@ TEST_F(Fonts, TextWidthIsThePenTravel) {
     };
     for (const Case& c : {Case{"", 0}, Case{"A", 3}, Case{"AB", 3 + 2 + 1}, Case{"A\tB", 3 + 2 + 2},
                           Case{"\x01\x1F", 0}, Case{"A A", 3 + 2 + 4 + 3 + 3}, Case{"C", 5}}) {
-        EXPECT_EQ(render::text_width(surface(), fonts(), 0, c.text), c.width) << '"' << c.text << '"';
+        EXPECT_EQ(render::text_width(surface(), fonts(), 0, c.text), c.width)
+            << '"' << c.text << '"';
     }
     EXPECT_EQ(render::text_width(surface(), fonts(), 0, nullptr), 0);
     EXPECT_EQ(render::text_width(surface(), fonts(), 3, "AB"), 0);
@@ -302,6 +309,7 @@ TEST_F(Fonts, EdgesOfTheScreen) {
         std::vector<const char*> picture;  // 8 x 6
         Dirty dirty;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         // Cut at column 6: the last column never receives text; the lower
         // rows still start from their own data.
@@ -321,10 +329,13 @@ TEST_F(Fonts, EdgesOfTheScreen) {
         {"far_off_screen", -200, -200, {"........", "........", "........", "........", "........", "........"},
          {0, 0, 0, 0}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         open(8, 6);
         load_test_font();
-        ASSERT_EQ(render::draw_text(surface(), fonts(), static_cast<int16_t>(c.x), static_cast<int16_t>(c.y), 0, WHITE, "A"), 0);
+        ASSERT_EQ(render::draw_text(surface(), fonts(), static_cast<int16_t>(c.x),
+                                    static_cast<int16_t>(c.y), 0, WHITE, "A"),
+                  0);
         // Partial coverage shows as '?'.
         std::vector<std::string> expected(c.picture.begin(), c.picture.end());
         std::vector<std::string> actual = picture(WHITE);

@@ -10,7 +10,8 @@ namespace render_test {
 
 void write_file(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 bool datafile_reads(const std::filesystem::path& folder) {
@@ -19,7 +20,8 @@ bool datafile_reads(const std::filesystem::path& folder) {
     FOLDER here;
     DATAFILE file;
     int32_t value = 0;
-    const bool ok = file.open(&here, "probe.bin", 0, DATAFILE_READ) && file.read_int32(value) && value == 1;
+    const bool ok =
+        file.open(&here, "probe.bin", 0, DATAFILE_READ) && file.read_int32(value) && value == 1;
     file.close();
     std::filesystem::remove(folder / "probe.bin");
     return ok;
@@ -50,9 +52,7 @@ void Screen::open(int width, int height) {
     forget_dirty();
 }
 
-uint16_t& Screen::px(int x, int y) {
-    return *surface().pixel_at(x, y);
-}
+uint16_t& Screen::px(int x, int y) { return *surface().pixel_at(x, y); }
 
 void Screen::clear(uint16_t colour) {
     for (int y = 0; y < surface().screen_height; ++y)

@@ -23,7 +23,8 @@ bool showed_graphics_error(TestProgram& program) {
 
 TEST(StartUpFonts, AllSevenLoad) {
     TempFolder folder;
-    if (!render_test::datafile_reads(folder.path())) GTEST_SKIP() << "the data file helper cannot read files yet";
+    if (!render_test::datafile_reads(folder.path()))
+        GTEST_SKIP() << "the data file helper cannot read files yet";
     testing_support::copy_fonts(folder.path());
     WorkingFolder working(folder.path());
     TestProgram program;

@@ -56,10 +56,8 @@ int main(int argc, char** argv) {
     platform::Event event;
     const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
     while (std::chrono::steady_clock::now() < settled) {
-        if (backend.next_event(event))
-            print(event);
-        else
-            backend.wait_event(20);
+        if (backend.next_event(event)) print(event);
+        else backend.wait_event(20);
     }
 
     // Every 15-bit colour appears, some with the undisplayed top bit set; the
@@ -69,7 +67,8 @@ int main(int argc, char** argv) {
     for (int y = 0; y < HEIGHT; ++y)
         for (int x = 0; x < WIDTH; ++x)
             pixels[static_cast<size_t>(y) * WIDTH + x] =
-                static_cast<uint16_t>(((y * WIDTH + x) * 7) & 0x7FFF) | static_cast<uint16_t>((x & 8) << 12);
+                static_cast<uint16_t>(((y * WIDTH + x) * 7) & 0x7FFF) |
+                static_cast<uint16_t>((x & 8) << 12);
     backend.present(pixels.data(), STRIDE, WIDTH, HEIGHT, 0, 0, 319, 239);
     backend.present(pixels.data(), STRIDE, WIDTH, HEIGHT, 320, 0, 639, 239);
     backend.present(pixels.data(), STRIDE, WIDTH, HEIGHT, 0, 240, 319, 479);

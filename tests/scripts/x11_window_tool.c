@@ -112,11 +112,13 @@ static int compare(const char* a_path, const char* b_path) {
         long differing = 0;
         for (long i = 0; i < (long)aw * ah; ++i) {
             if (memcmp((unsigned char[3]){a[3 * i] >> 3, a[3 * i + 1] >> 3, a[3 * i + 2] >> 3},
-                       (unsigned char[3]){b[3 * i] >> 3, b[3 * i + 1] >> 3, b[3 * i + 2] >> 3}, 3) != 0) {
+                       (unsigned char[3]){b[3 * i] >> 3, b[3 * i + 1] >> 3, b[3 * i + 2] >> 3},
+                       3) != 0) {
                 if (differing == 0)
-                    fprintf(stderr, "compare: first difference at (%ld, %ld): %d,%d,%d against %d,%d,%d\n",
-                            i % aw, i / aw, a[3 * i], a[3 * i + 1], a[3 * i + 2], b[3 * i], b[3 * i + 1],
-                            b[3 * i + 2]);
+                    fprintf(stderr,
+                            "compare: first difference at (%ld, %ld): %d,%d,%d against %d,%d,%d\n",
+                            i % aw, i / aw, a[3 * i], a[3 * i + 1], a[3 * i + 2], b[3 * i],
+                            b[3 * i + 1], b[3 * i + 2]);
                 ++differing;
             }
         }
@@ -163,9 +165,12 @@ static int bind_keysyms(int count, char** names) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && strcmp(argv[1], "close") == 0) return close_window(strtoul(argv[2], NULL, 0));
-    if (argc == 4 && strcmp(argv[1], "grab") == 0) return grab_window(strtoul(argv[2], NULL, 0), argv[3]);
+    if (argc == 4 && strcmp(argv[1], "grab") == 0)
+        return grab_window(strtoul(argv[2], NULL, 0), argv[3]);
     if (argc == 4 && strcmp(argv[1], "compare") == 0) return compare(argv[2], argv[3]);
     if (argc >= 3 && strcmp(argv[1], "bind") == 0) return bind_keysyms(argc - 2, argv + 2);
-    fprintf(stderr, "usage: x11_window_tool close <id> | grab <id> <file> | compare <a> <b> | bind <keysym>...\n");
+    fprintf(stderr,
+            "usage: x11_window_tool close <id> | grab <id> <file> | compare <a> <b> | bind "
+            "<keysym>...\n");
     return 2;
 }

@@ -16,7 +16,8 @@ namespace testing_support {
 
 class FifoWatchdog {
 public:
-    explicit FifoWatchdog(const std::filesystem::path& fifo, std::chrono::seconds grace = std::chrono::seconds(10))
+    explicit FifoWatchdog(const std::filesystem::path& fifo,
+                          std::chrono::seconds grace = std::chrono::seconds(10))
         : thread([this, fifo, grace] {
               const auto start = std::chrono::steady_clock::now();
               while (!stop) {

@@ -33,7 +33,8 @@ RgbImage difference(const RgbImage& expected, const RgbImage& actual, int& count
     count = 0;
     for (size_t i = 0; i < diff.rgb.size(); i += 3) {
         if (std::memcmp(&expected.rgb[i], &actual.rgb[i], 3) == 0) {
-            for (int c = 0; c < 3; ++c) diff.rgb[i + c] = static_cast<uint8_t>(actual.rgb[i + c] / 3);
+            for (int c = 0; c < 3; ++c)
+                diff.rgb[i + c] = static_cast<uint8_t>(actual.rgb[i + c] / 3);
         } else {
             ++count;
             diff.rgb[i] = 255;
@@ -74,12 +75,13 @@ RgbImage difference(const RgbImage& expected, const RgbImage& actual, int& count
     const fs::path diff_file = output_folder() / (name + ".diff.png");
     write_png(diff_file, difference(expected, actual, count));
     write_png(actual_file, actual);
-    return ::testing::AssertionFailure() << name << ": " << count << " pixels differ from " << golden
-                                         << "; see " << actual_file << " and " << diff_file;
+    return ::testing::AssertionFailure()
+           << name << ": " << count << " pixels differ from " << golden << "; see " << actual_file
+           << " and " << diff_file;
 }
 
-::testing::AssertionResult matches_golden(const std::string& name, const uint16_t* pixels, int width,
-                                          int height, int stride_bytes) {
+::testing::AssertionResult matches_golden(const std::string& name, const uint16_t* pixels,
+                                          int width, int height, int stride_bytes) {
     return matches_golden(name, image_from_555(pixels, width, height, stride_bytes));
 }
 
@@ -93,7 +95,8 @@ RgbImage difference(const RgbImage& expected, const RgbImage& actual, int& count
 
 ::testing::AssertionResult matches_golden(const std::string& name) {
     const render::Surface& d = frame::context().surface;
-    if (d.back_buffer == nullptr) return ::testing::AssertionFailure() << name << ": no back buffer";
+    if (d.back_buffer == nullptr)
+        return ::testing::AssertionFailure() << name << ": no back buffer";
     return matches_golden(name, d.back_buffer, d.screen_width, d.screen_height, d.stride);
 }
 

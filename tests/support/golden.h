@@ -19,8 +19,8 @@
 namespace testing_support {
 
 // 5-5-5 pixels (bit 15 ignored), stride in bytes.
-::testing::AssertionResult matches_golden(const std::string& name, const uint16_t* pixels, int width,
-                                          int height, int stride_bytes);
+::testing::AssertionResult matches_golden(const std::string& name, const uint16_t* pixels,
+                                          int width, int height, int stride_bytes);
 // What the headless backend has presented (its client-area screen).
 ::testing::AssertionResult matches_golden(const std::string& name,
                                           const platform::headless::HeadlessBackend& backend);
@@ -28,8 +28,8 @@ namespace testing_support {
 ::testing::AssertionResult matches_golden(const std::string& name);
 ::testing::AssertionResult matches_golden(const std::string& name, const RgbImage& image);
 
-inline void expect_matches_golden(const std::string& name, const uint16_t* pixels, int width, int height,
-                                  int stride_bytes) {
+inline void expect_matches_golden(const std::string& name, const uint16_t* pixels, int width,
+                                  int height, int stride_bytes) {
     EXPECT_TRUE(matches_golden(name, pixels, width, height, stride_bytes));
 }
 

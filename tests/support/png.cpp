@@ -35,7 +35,8 @@ RgbImage image_from_555(const uint16_t* pixels, int width, int height, int strid
     image.rgb.resize(static_cast<size_t>(width) * height * 3);
     auto widen = [](int v) { return static_cast<uint8_t>((v << 3) | (v >> 2)); };
     for (int y = 0; y < height; ++y) {
-        const uint8_t* row = reinterpret_cast<const uint8_t*>(pixels) + static_cast<size_t>(y) * stride_bytes;
+        const uint8_t* row =
+            reinterpret_cast<const uint8_t*>(pixels) + static_cast<size_t>(y) * stride_bytes;
         for (int x = 0; x < width; ++x) {
             uint16_t v;
             std::memcpy(&v, row + 2 * x, 2);
@@ -52,11 +53,12 @@ bool write_png(const std::filesystem::path& file, const RgbImage& image) {
     // Written to memory and then to the file, so paths need not pass through
     // the library's narrow-character file opening.
     std::vector<uint8_t> out;
-    if (!stbi_write_png_to_func(append_to_vector, &out, image.width, image.height, 3, image.rgb.data(),
-                                image.width * 3))
+    if (!stbi_write_png_to_func(append_to_vector, &out, image.width, image.height, 3,
+                                image.rgb.data(), image.width * 3))
         return false;
     std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-    stream.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    stream.write(reinterpret_cast<const char*>(out.data()),
+                 static_cast<std::streamsize>(out.size()));
     return static_cast<bool>(stream);
 }
 
@@ -66,14 +68,16 @@ bool read_png(const std::filesystem::path& file, RgbImage& image, std::string& e
         error = "cannot open " + file.string();
         return false;
     }
-    const std::vector<uint8_t> data((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> data((std::istreambuf_iterator<char>(stream)),
+                                    std::istreambuf_iterator<char>());
     constexpr uint8_t SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (data.size() < 8 || std::memcmp(data.data(), SIGNATURE, 8) != 0) {
         error = "not a PNG file";
         return false;
     }
     int width = 0, height = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(data.data(), static_cast<int>(data.size()), &width, &height, &channels, 3);
+    stbi_uc* pixels = stbi_load_from_memory(data.data(), static_cast<int>(data.size()), &width,
+                                            &height, &channels, 3);
     if (!pixels) {
         error = std::string("bad PNG: ") + stbi_failure_reason();
         return false;

@@ -19,7 +19,8 @@ namespace {
 
 // One argument as the runtime's command-line parser reads it back.
 std::wstring quoted(const std::wstring& argument) {
-    if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) return argument;
+    if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos)
+        return argument;
     std::wstring out = L"\"";
     size_t backslashes = 0;
     for (wchar_t c : argument) {
@@ -167,8 +168,8 @@ std::string explicit_access_list(const std::filesystem::path& path) {
             AddAce(single, ACL_REVISION, MAXDWORD, entry, header->AceSize) &&
             InitializeSecurityDescriptor(&one, SECURITY_DESCRIPTOR_REVISION) &&
             SetSecurityDescriptorDacl(&one, TRUE, single, FALSE) &&
-            ConvertSecurityDescriptorToStringSecurityDescriptorW(&one, SDDL_REVISION_1,
-                                                                DACL_SECURITY_INFORMATION, &sddl, nullptr)) {
+            ConvertSecurityDescriptorToStringSecurityDescriptorW(
+                &one, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &sddl, nullptr)) {
             std::wstring piece = sddl;
             LocalFree(sddl);
             if (piece.rfind(L"D:", 0) == 0) piece.erase(0, 2);
@@ -194,8 +195,9 @@ bool set_access_list(const std::filesystem::path& path, const std::string& sddl)
     std::wstring name = path.wstring();
     const DWORD result = SetNamedSecurityInfoW(
         name.data(), SE_FILE_OBJECT,
-        DACL_SECURITY_INFORMATION | ((control & SE_DACL_PROTECTED) != 0 ? PROTECTED_DACL_SECURITY_INFORMATION
-                                                                          : UNPROTECTED_DACL_SECURITY_INFORMATION),
+        DACL_SECURITY_INFORMATION |
+            ((control & SE_DACL_PROTECTED) != 0 ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                : UNPROTECTED_DACL_SECURITY_INFORMATION),
         nullptr, nullptr, list, nullptr);
     LocalFree(descriptor);
     return result == ERROR_SUCCESS;

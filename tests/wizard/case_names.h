@@ -11,9 +11,10 @@
 namespace wizard_test {
 
 inline const char* page_name(int page) {
-    static const char* const NAMES[] = {"language",      "not_installed", "ready",       "updating",
-                                        "completed",     "source_error",  "install_corrupt",
-                                        "quickstart",    "enter_folder",  "write_error", "incompatible"};
+    static const char* const NAMES[] = {"language",        "not_installed", "ready",
+                                        "updating",        "completed",     "source_error",
+                                        "install_corrupt", "quickstart",    "enter_folder",
+                                        "write_error",     "incompatible"};
     return page >= 0 && page < static_cast<int>(std::size(NAMES)) ? NAMES[page] : "unknown_page";
 }
 
@@ -21,10 +22,8 @@ inline const char* page_name(int page) {
 inline std::string identifier(const std::string& text) {
     std::string name;
     for (const char c : text) {
-        if (std::isalnum(static_cast<unsigned char>(c)))
-            name += c;
-        else if (!name.empty() && name.back() != '_')
-            name += '_';
+        if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+        else if (!name.empty() && name.back() != '_') name += '_';
     }
     while (!name.empty() && name.back() == '_') name.pop_back();
     return name.empty() ? "empty" : name;

@@ -12,7 +12,9 @@ struct VersionCase {
     const char* shown;
 };
 
-void PrintTo(const VersionCase& c, std::ostream* os) { *os << '"' << c.stored << "\" shown as \"" << c.shown << '"'; }
+void PrintTo(const VersionCase& c, std::ostream* os) {
+    *os << '"' << c.stored << "\" shown as \"" << c.shown << '"';
+}
 
 class ShownVersion : public WizardTest, public ::testing::WithParamInterface<VersionCase> {};
 
@@ -99,7 +101,9 @@ INSTANTIATE_TEST_SUITE_P(Faults, NotInstalled,
                          ::testing::Values(Fault::no_key, Fault::no_version, Fault::no_location,
                                            Fault::long_location, Fault::no_executable,
                                            Fault::location_199),
-                         [](const auto& case_info) { return std::string(fault_name(case_info.param)); });
+                         [](const auto& case_info) {
+                             return std::string(fault_name(case_info.param));
+                         });
 
 TEST_F(WizardTest, BackOnReadyReadsTheRegistryAgain) {
     install_game("Version 3.9.60");

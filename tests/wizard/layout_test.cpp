@@ -158,11 +158,14 @@ TEST_F(WizardTest, TheFolderBoxShowsAPathAsTheFontsCanDrawIt) {
     install_game();
     start();
     // C:\Łódź\Cœur\ゲーム in UTF-8.
-    const std::string folder = "C:\\\xC5\x81\xC3\xB3" "d\xC5\xBA\\C\xC5\x93ur\\\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0";
+    const std::string folder =
+        "C:\\\xC5\x81\xC3\xB3"
+        "d\xC5\xBA\\C\xC5\x93ur\\\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0";
     std::snprintf(updater().install_folder, UPDATER_TEXT_SIZE, "%s", folder.c_str());
     show(PAGE_ENTER_FOLDER);
-    EXPECT_EQ(std::string(slot(2).text),
-              platform::PATHS_ARE_UTF8 ? "C:\\?\xF3" "d?\\C\x9Cur\\???|" : folder + "|");
+    EXPECT_EQ(std::string(slot(2).text), platform::PATHS_ARE_UTF8 ? "C:\\?\xF3"
+                                                                    "d?\\C\x9Cur\\???|"
+                                                                  : folder + "|");
 }
 
 // ---------------------------------------------------------------- golden images
@@ -184,20 +187,19 @@ TEST_P(PageImage, MatchesItsGoldenImage) {
     EXPECT_TRUE(testing_support::matches_golden(GetParam().name));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pages, PageImage,
-    ::testing::Values(GoldenCase{PAGE_LANGUAGE, "page_language"},
-                      GoldenCase{PAGE_NOT_INSTALLED, "page_not_installed"},
-                      GoldenCase{PAGE_READY, "page_ready"},
-                      GoldenCase{PAGE_UPDATING, "page_updating"},
-                      GoldenCase{PAGE_COMPLETED, "page_completed"},
-                      GoldenCase{PAGE_SOURCE_ERROR, "page_source_error"},
-                      GoldenCase{PAGE_INSTALL_CORRUPT, "page_install_corrupt"},
-                      GoldenCase{PAGE_QUICKSTART, "page_quickstart"},
-                      GoldenCase{PAGE_ENTER_FOLDER, "page_enter_folder"},
-                      GoldenCase{PAGE_WRITE_ERROR, "page_write_error"},
-                      GoldenCase{PAGE_INCOMPATIBLE, "page_incompatible"}),
-    [](const auto& case_info) { return std::string(case_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pages, PageImage,
+                         ::testing::Values(GoldenCase{PAGE_LANGUAGE, "page_language"},
+                                           GoldenCase{PAGE_NOT_INSTALLED, "page_not_installed"},
+                                           GoldenCase{PAGE_READY, "page_ready"},
+                                           GoldenCase{PAGE_UPDATING, "page_updating"},
+                                           GoldenCase{PAGE_COMPLETED, "page_completed"},
+                                           GoldenCase{PAGE_SOURCE_ERROR, "page_source_error"},
+                                           GoldenCase{PAGE_INSTALL_CORRUPT, "page_install_corrupt"},
+                                           GoldenCase{PAGE_QUICKSTART, "page_quickstart"},
+                                           GoldenCase{PAGE_ENTER_FOLDER, "page_enter_folder"},
+                                           GoldenCase{PAGE_WRITE_ERROR, "page_write_error"},
+                                           GoldenCase{PAGE_INCOMPATIBLE, "page_incompatible"}),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // What reaches the window: the ready page as the loop presents it, with
 // "Next >" held down (sunken, its caption 2 pixels right and down).
@@ -273,7 +275,8 @@ TEST_F(WrapText, AWordWiderThanTheWidthIsCutAndWrappingEnds) {
 
 TEST_F(WrapText, LinesPastTheLastSlotAreDropped) {
     start();
-    const std::vector<std::string> lines = wrap("aaaaa bbbbb ccccc ddddd eeeee", 1 + width_of("aaaaa"), 7);
+    const std::vector<std::string> lines =
+        wrap("aaaaa bbbbb ccccc ddddd eeeee", 1 + width_of("aaaaa"), 7);
     EXPECT_EQ(lines, (std::vector<std::string>{"aaaaa", "bbbbb", "ccccc"}));
     EXPECT_EQ(slot_after, 12);  // counted on, never stored
 }

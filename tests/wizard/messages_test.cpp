@@ -9,6 +9,7 @@
 
 namespace {
 
+// clang-format off
 const char* const* const ALL_TABLES[] = {
     MSG_README_FILE,     MSG_LANGUAGE_NAME,     MSG_BACK,           MSG_NEXT,
     MSG_FINISH,          MSG_EXIT,              MSG_YES,            MSG_NO,
@@ -18,9 +19,11 @@ const char* const* const ALL_TABLES[] = {
     MSG_UPDATE_CORRUPT,  MSG_QUICKSTART_OLD,    MSG_QUICKSTART_DELETE, MSG_FOLDER_PROMPT,
     MSG_WRITE_ERROR,
 };
+// clang-format on
 
 // Every byte above 127 that the texts may hold.
-const std::string ALLOWED_HIGH = "\xBF\xE0\xE1\xE3\xE4\xE5\xE6\xE7\xE8\xE9\xEA\xEC\xED\xF1\xF3\xF6\xF8\xFC";
+const std::string ALLOWED_HIGH =
+    "\xBF\xE0\xE1\xE3\xE4\xE5\xE6\xE7\xE8\xE9\xEA\xEC\xED\xF1\xF3\xF6\xF8\xFC";
 
 TEST(Messages, EveryTableHasATextInEveryLanguageAndOnlyKnownLetters) {
     EXPECT_EQ(std::size(ALL_TABLES), 25u);
@@ -29,7 +32,8 @@ TEST(Messages, EveryTableHasATextInEveryLanguageAndOnlyKnownLetters) {
             ASSERT_NE(table[language], nullptr);
             for (const char* p = table[language]; *p != '\0'; ++p) {
                 const auto byte = static_cast<unsigned char>(*p);
-                EXPECT_TRUE(byte >= 32 && (byte < 127 || ALLOWED_HIGH.find(*p) != std::string::npos))
+                EXPECT_TRUE(byte >= 32 &&
+                            (byte < 127 || ALLOWED_HIGH.find(*p) != std::string::npos))
                     << "byte " << int(byte) << " in \"" << table[language] << "\"";
             }
         }
@@ -50,6 +54,7 @@ struct Bytes {
 };
 
 TEST(Messages, AccentedTextsAreCodePage1252Bytes) {
+    // clang-format off
     const Bytes cases[] = {
         {MSG_LANGUAGE_NAME[1], "Instalar en Espa\xF1ol"},
         {MSG_LANGUAGE_NAME[2], "Installation en Fran\xE7" "ais"},
@@ -72,6 +77,7 @@ TEST(Messages, AccentedTextsAreCodePage1252Bytes) {
          "Cette mise \xE0 jour n'est pas compatible avec la version de ST01/02 install\xE9"
          "e sur votre ordinateur. Veuillez t\xE9l\xE9" "charger la mise \xE0 jour compl\xE8te."},
     };
+    // clang-format on
     for (const Bytes& c : cases) EXPECT_STREQ(c.text, c.expected);
 }
 

@@ -96,7 +96,9 @@ TEST_P(EscapeOnPage, EndsTheProgramWithoutTheReadme) {
 INSTANTIATE_TEST_SUITE_P(Pages, EscapeOnPage,
                          ::testing::Values(PAGE_READY, PAGE_UPDATING, PAGE_COMPLETED,
                                            PAGE_ENTER_FOLDER, PAGE_INCOMPATIBLE),
-                         [](const auto& case_info) { return std::string(page_name(case_info.param)); });
+                         [](const auto& case_info) {
+                             return std::string(page_name(case_info.param));
+                         });
 
 TEST_F(WizardTest, KeyAndClickInOneFrameAreBothHandled) {
     install_game();
@@ -141,45 +143,54 @@ TEST_P(FolderEditor, EditsAndAlwaysRedraws) {
     EXPECT_FALSE(slot(1).pressed) << "not redrawn";
     // The text box follows the folder; 199 characters and "|" show the last 199.
     const std::string caption = GetParam().after + "|";
-    EXPECT_EQ(std::string(slot(2).text), caption.substr(caption.size() > 199 ? caption.size() - 199 : 0));
+    EXPECT_EQ(std::string(slot(2).text),
+              caption.substr(caption.size() > 199 ? caption.size() - 199 : 0));
 }
 
 // Code 127 is drawn zero pixels wide, so only the 199-character limit can
 // refuse it.
 const std::string full(199, '\x7f');
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FolderEditor,
-    ::testing::Values(EditCase{"append", "/games", 'A', 'a', "/games" "a"},
-                      EditCase{"space", "/games", ' ', ' ', "/games "},
-                      EditCase{"tilde", "/games", 0, '~', "/games~"},
-                      EditCase{"delete_char", "/games", 0, 127, "/games\x7f"},
-                      EditCase{"backspace", "/games", VK_BACK, 8, "/game"},
-                      EditCase{"backspace_on_empty", "", VK_BACK, 8, ""},
-                      EditCase{"control_char", "/games", 0, 31, "/games"},
-                      EditCase{"code_128", "/games", 0, 128, "/games"},
-                      EditCase{"code_233", "/games", 0, 0xE9, "/games"},
-                      EditCase{"at_199", full, 0, 127, full},
-                      EditCase{"at_198", full.substr(1), 0, 127, full},
-                      EditCase{"backspace_at_199", full, VK_BACK, 8, full.substr(1)},
-                      EditCase{"arrow_key", "/games", 37, 0, "/games"}),
-    [](const auto& case_info) { return std::string(case_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FolderEditor,
+                         ::testing::Values(EditCase{"append", "/games", 'A', 'a',
+                                                    "/games"
+                                                    "a"},
+                                           EditCase{"space", "/games", ' ', ' ', "/games "},
+                                           EditCase{"tilde", "/games", 0, '~', "/games~"},
+                                           EditCase{"delete_char", "/games", 0, 127, "/games\x7f"},
+                                           EditCase{"backspace", "/games", VK_BACK, 8, "/game"},
+                                           EditCase{"backspace_on_empty", "", VK_BACK, 8, ""},
+                                           EditCase{"control_char", "/games", 0, 31, "/games"},
+                                           EditCase{"code_128", "/games", 0, 128, "/games"},
+                                           EditCase{"code_233", "/games", 0, 0xE9, "/games"},
+                                           EditCase{"at_199", full, 0, 127, full},
+                                           EditCase{"at_198", full.substr(1), 0, 127, full},
+                                           EditCase{"backspace_at_199", full, VK_BACK, 8,
+                                                    full.substr(1)},
+                                           EditCase{"arrow_key", "/games", 37, 0, "/games"}),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // Backspace takes a whole character of a path held as UTF-8 (Windows), one
 // byte of a path held as bytes; typing after it works either way.
 TEST_F(WizardTest, BackspaceRemovesAWholeCharacter) {
     install_game();
     start();
-    std::snprintf(updater().install_folder, UPDATER_TEXT_SIZE, "%s", "/\xC5\x81\xE3\x82\xB2");  // /Łゲ
+    std::snprintf(updater().install_folder, UPDATER_TEXT_SIZE, "%s",
+                  "/\xC5\x81\xE3\x82\xB2");  // /Łゲ
     show(PAGE_ENTER_FOLDER);
     key(VK_BACK, 8);
     EXPECT_TRUE(program.frame());
-    EXPECT_EQ(std::string(updater().install_folder), platform::PATHS_ARE_UTF8 ? "/\xC5\x81" : "/\xC5\x81\xE3\x82");
+    EXPECT_EQ(std::string(updater().install_folder),
+              platform::PATHS_ARE_UTF8 ? "/\xC5\x81" : "/\xC5\x81\xE3\x82");
     key(0, 'a');
     EXPECT_TRUE(program.frame());
-    EXPECT_EQ(std::string(updater().install_folder),
-              platform::PATHS_ARE_UTF8 ? "/\xC5\x81" "a" : "/\xC5\x81\xE3\x82" "a");
-    EXPECT_EQ(std::string(slot(2).text), platform::PATHS_ARE_UTF8 ? "/?a|" : "/\xC5\x81\xE3\x82" "a|");
+    EXPECT_EQ(std::string(updater().install_folder), platform::PATHS_ARE_UTF8 ? "/\xC5\x81"
+                                                                                "a"
+                                                                              : "/\xC5\x81\xE3\x82"
+                                                                                "a");
+    EXPECT_EQ(std::string(slot(2).text), platform::PATHS_ARE_UTF8 ? "/?a|"
+                                                                  : "/\xC5\x81\xE3\x82"
+                                                                    "a|");
 }
 
 // ---------------------------------------------------------------- clicks
@@ -235,7 +246,9 @@ struct ButtonCase {
     bool done_after;
 };
 
-void PrintTo(const ButtonCase& c, std::ostream* os) { *os << page_name(c.page) << ": \"" << c.caption << '"'; }
+void PrintTo(const ButtonCase& c, std::ostream* os) {
+    *os << page_name(c.page) << ": \"" << c.caption << '"';
+}
 
 class Buttons : public WizardTest, public ::testing::WithParamInterface<ButtonCase> {};
 
@@ -270,7 +283,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ButtonCase{PAGE_ENTER_FOLDER, "Next >", PAGE_READY, false},
                       ButtonCase{PAGE_WRITE_ERROR, "< Back", PAGE_ENTER_FOLDER, false},
                       ButtonCase{PAGE_UPDATING, "Exit", -1, true}),
-    [](const auto& case_info) { return page_name(case_info.param.page) + ("_" + identifier(case_info.param.caption)); });
+    [](const auto& case_info) {
+        return page_name(case_info.param.page) + ("_" + identifier(case_info.param.caption));
+    });
 
 class LeavingCompleted : public WizardTest, public ::testing::WithParamInterface<const char*> {};
 

@@ -53,15 +53,23 @@ TEST_F(Registry, AKeyIsATextFileOfNameValueLinesInItsFolders) {
     ASSERT_TRUE(platform::write_machine_value(KEY, "Version", "Version 3.9.68"));
     EXPECT_EQ(read_file(key_file), "Version=Version 3.9.68\nLocation=C:\\\\Games\\\\Stadiora\n");
     // Nothing else is left beside it, such as a temporary file.
-    EXPECT_EQ(std::distance(fs::directory_iterator(key_file.parent_path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(
+        std::distance(fs::directory_iterator(key_file.parent_path()), fs::directory_iterator()), 1);
 }
 
 #endif
 
 TEST_F(Registry, AnyTextRoundTrips) {
     std::vector<std::string> texts = {
-        "",      "plain",      "back\\slash",   "new\nline",           "\\n not a newline",
-        "a=b=c", "trailing\\", "\r\ncarriage", "\xC3\xA9t\xC3\xA9 \xF0\x9D\x84\x9E",
+        "",
+        "plain",
+        "back\\slash",
+        "new\nline",
+        "\\n not a newline",
+        "a=b=c",
+        "trailing\\",
+        "\r\ncarriage",
+        "\xC3\xA9t\xC3\xA9 \xF0\x9D\x84\x9E",
     };
     // Held as bytes, any bytes; held as UTF-8 (Windows), only UTF-8 is text.
     if (!platform::PATHS_ARE_UTF8) texts.push_back("\xE9t\xE9");
@@ -124,7 +132,8 @@ TEST_F(Registry, KeysStayBelowTheRoot) {
 
 TEST_F(Registry, AKeyThisUserMayNotChangeCannotBeOpened) {
     ASSERT_TRUE(platform::write_machine_value(KEY, "Version", "1"));
-    fs::permissions(key_file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+    fs::permissions(key_file,
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     if (!testing_support::running_as_root()) {
         EXPECT_EQ(read("Version"), "<none>");
@@ -154,7 +163,8 @@ TEST_F(Registry, StoringAValueKeepsEveryOtherLineAsItWas) {
         {"comments, sections, blank lines and hand-written backslashes",
          "; written by hand\n[Stadiora]\nVersion=1\n\nOther=C:\\Games\\Stadiora\nodd line\n",
          "; written by hand\n[Stadiora]\nVersion=2\n\nOther=C:\\Games\\Stadiora\nodd line\n"},
-        {"CRLF line ends", "Version=1\r\nLocation=/games/st\r\n", "Version=2\r\nLocation=/games/st\r\n"},
+        {"CRLF line ends", "Version=1\r\nLocation=/games/st\r\n",
+         "Version=2\r\nLocation=/games/st\r\n"},
         {"CRLF, a new value", "Location=/games/st\r\n", "Location=/games/st\r\nVersion=2\r\n"},
         {"last line without an end", "Location=/games/st", "Location=/games/st\nVersion=2\n"},
         {"last line without an end, its value ending in CR", "Location=/games/st\r",
@@ -177,8 +187,8 @@ TEST_F(Registry, ValuesReadFromHandWrittenFiles) {
     fs::create_directories(key_file.parent_path());
     std::ofstream(key_file, std::ios::binary)
         << "Location=/games/st0102\r\n"
-        << "Path=C:\\Games\\Stadiora\\\n"        // backslashes that start no escape
-        << "Escapes=a\\\\b\\nc\\rd\\=e\n"        // every escape the program writes
+        << "Path=C:\\Games\\Stadiora\\\n"  // backslashes that start no escape
+        << "Escapes=a\\\\b\\nc\\rd\\=e\n"  // every escape the program writes
         << "Carriage=ends in CR\\r\r\n";
     EXPECT_EQ(read("Location"), "/games/st0102");
     EXPECT_EQ(read("Path"), "C:\\Games\\Stadiora\\");
@@ -205,7 +215,8 @@ TEST_F(Registry, AWriterThatDiedWhileStoringLeavesNothingForGood) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
     const auto files_beside_key = [&] {
-        return std::distance(fs::directory_iterator(key_file.parent_path()), fs::directory_iterator());
+        return std::distance(fs::directory_iterator(key_file.parent_path()),
+                             fs::directory_iterator());
     };
     ASSERT_EQ(files_beside_key(), 2);  // the key and the dead writer's file
 

@@ -13,7 +13,8 @@ std::vector<std::string> events_of(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::vector<std::string> events;
     // Behind the time stamp ("2026-12-16T16:40:01.123Z ").
-    for (std::string line; std::getline(in, line);) events.push_back(line.size() > 25 ? line.substr(25) : line);
+    for (std::string line; std::getline(in, line);)
+        events.push_back(line.size() > 25 ? line.substr(25) : line);
     return events;
 }
 

@@ -11,7 +11,9 @@
 namespace {
 
 // Łódź, Игры, ゲーム and 𝄞 in UTF-8.
-const std::string LODZ = "\xC5\x81\xC3\xB3" "d\xC5\xBA";
+const std::string LODZ =
+    "\xC5\x81\xC3\xB3"
+    "d\xC5\xBA";
 const std::string IGRY = "\xD0\x98\xD0\xB3\xD1\x80\xD1\x8B";
 const std::string GEEMU = "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0";
 const std::string CLEF = "\xF0\x9D\x84\x9E";
@@ -42,13 +44,22 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, ShownPath,
     ::testing::Values(ShownCase{"ascii", "C:\\Games\\Stadiora", "C:\\Games\\Stadiora"},
                       ShownCase{"latin1", "C:\\Jeux\\\xC3\xA9t\xC3\xA9", "C:\\Jeux\\\xE9t\xE9"},
-                      ShownCase{"cp1252_high", "C\xC5\x93ur \xE2\x82\xAC", "C\x9Cur \x80"},  // Cœur €
-                      ShownCase{"polish", "C:\\" + LODZ, "C:\\?\xF3" "d?"},
+                      ShownCase{"cp1252_high", "C\xC5\x93ur \xE2\x82\xAC",
+                                "C\x9Cur \x80"},  // Cœur €
+                      ShownCase{"polish", "C:\\" + LODZ,
+                                "C:\\?\xF3"
+                                "d?"},
                       ShownCase{"cyrillic", "C:\\" + IGRY + "\\Stadiora", "C:\\????\\Stadiora"},
                       ShownCase{"japanese", "C:\\" + GEEMU, "C:\\???"},
                       ShownCase{"beyond_bmp", "C:\\" + CLEF + "x", "C:\\?x"},
-                      ShownCase{"lone_surrogate", "a\xED\xA0\x80" "b", "a?b"},
-                      ShownCase{"malformed_bytes", "a\xFF\xC3" "b", "a??b"}),
+                      ShownCase{"lone_surrogate",
+                                "a\xED\xA0\x80"
+                                "b",
+                                "a?b"},
+                      ShownCase{"malformed_bytes",
+                                "a\xFF\xC3"
+                                "b",
+                                "a??b"}),
     [](const auto& case_info) { return std::string(case_info.param.label); });
 
 TEST(ShownPath, KeepsTheEndWhenTheBoxIsTooSmall) {
@@ -86,10 +97,12 @@ INSTANTIATE_TEST_SUITE_P(
                       TypeCase{"e_acute_utf8", true, "/x", 0xE9, 200, true, "/x\xC3\xA9"},
                       TypeCase{"e_acute_bytes", false, "/x", 0xE9, 200, true, "/x\xE9"},
                       TypeCase{"euro_utf8", true, "", 0x80, 200, true, "\xE2\x82\xAC"},
-                      TypeCase{"last_byte_fits", true, std::string(198, 'x'), 'a', 200, true, std::string(198, 'x') + "a"},
-                      TypeCase{"full", true, std::string(199, 'x'), 'a', 200, false, std::string(199, 'x')},
-                      TypeCase{"two_bytes_do_not_fit", true, std::string(198, 'x'), 0xE9, 200, false,
-                               std::string(198, 'x')}),
+                      TypeCase{"last_byte_fits", true, std::string(198, 'x'), 'a', 200, true,
+                               std::string(198, 'x') + "a"},
+                      TypeCase{"full", true, std::string(199, 'x'), 'a', 200, false,
+                               std::string(199, 'x')},
+                      TypeCase{"two_bytes_do_not_fit", true, std::string(198, 'x'), 0xE9, 200,
+                               false, std::string(198, 'x')}),
     [](const auto& case_info) { return std::string(case_info.param.label); });
 
 TEST(RemoveLastCharacter, TakesAllTheBytesOfACharacterHeldAsUtf8) {
@@ -98,7 +111,11 @@ TEST(RemoveLastCharacter, TakesAllTheBytesOfACharacterHeldAsUtf8) {
         std::string utf8;
         std::string bytes;
     } cases[] = {
-        {"C:\\" + LODZ, "C:\\\xC5\x81\xC3\xB3" "d", "C:\\\xC5\x81\xC3\xB3" "d\xC5"},
+        {"C:\\" + LODZ,
+         "C:\\\xC5\x81\xC3\xB3"
+         "d",
+         "C:\\\xC5\x81\xC3\xB3"
+         "d\xC5"},
         {"C:\\" + GEEMU, "C:\\\xE3\x82\xB2\xE3\x83\xBC", "C:\\" + GEEMU.substr(0, 8)},
         {"x" + CLEF, "x", "x\xF0\x9D\x84"},
         {"x\xED\xA0\x80", "x", "x\xED\xA0"},  // a lone surrogate is one character

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -85,13 +85,14 @@ void HeadlessBackend::present(const uint16_t* pixels, int stride_bytes, int widt
     presents.push_back({x0, y0, x1, y1});
     // Only what both the buffer and the client area hold, as on a display.
     PixelRect area{x0, y0, x1, y1};
-    if (!clip_to_image(area, std::min(width, client.width), std::min(height, client.height))) return;
+    if (!clip_to_image(area, std::min(width, client.width), std::min(height, client.height)))
+        return;
     for (int y = area.y0; y <= area.y1; ++y) {
         const auto* row = reinterpret_cast<const uint16_t*>(
             reinterpret_cast<const uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * stride_bytes);
         for (int x = area.x0; x <= area.x1; ++x)
-            screen[static_cast<size_t>(y) * static_cast<size_t>(client.width) + static_cast<size_t>(x)] =
-                static_cast<uint16_t>(row[x] & 0x7FFF);
+            screen[static_cast<size_t>(y) * static_cast<size_t>(client.width) +
+                   static_cast<size_t>(x)] = static_cast<uint16_t>(row[x] & 0x7FFF);
     }
 }
 
@@ -181,7 +182,8 @@ void HeadlessBackend::push_restore() {
 
 uint16_t HeadlessBackend::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= client.width || y >= client.height) return 0;
-    return screen[static_cast<size_t>(y) * static_cast<size_t>(client.width) + static_cast<size_t>(x)];
+    return screen[static_cast<size_t>(y) * static_cast<size_t>(client.width) +
+                  static_cast<size_t>(x)];
 }
 
 HeadlessBackend& install() {

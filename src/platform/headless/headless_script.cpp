@@ -49,7 +49,8 @@ bool HeadlessBackend::load_script(const char* text, std::string* error) {
         Event event;
         bool ok = false;
         if (verb == "frames") {
-            ok = arguments(words, 1, args) && number(args[0], 0, MAX_FRAMES, a) && wait + a <= MAX_FRAMES;
+            ok = arguments(words, 1, args) && number(args[0], 0, MAX_FRAMES, a) &&
+                 wait + a <= MAX_FRAMES;
             if (ok) {
                 wait += a;
                 continue;
@@ -78,10 +79,12 @@ bool HeadlessBackend::load_script(const char* text, std::string* error) {
             if (error != nullptr) {
                 *error = "'" + command + "': ";
                 *error += verb == "frames" ? "expected 'frames N', N from 0 to 1000000000 in all"
-                          : verb == "key" || verb == "char" ? "expected '" + verb + " N', N from 0 to 255"
+                          : verb == "key" || verb == "char"
+                              ? "expected '" + verb + " N', N from 0 to 255"
                           : verb == "move" ? "expected 'move X Y', each from -32768 to 32767"
-                          : verb == "down" || verb == "up" || verb == "close" ? "expected '" + verb + "' alone"
-                                                                             : "unknown command";
+                          : verb == "down" || verb == "up" || verb == "close"
+                              ? "expected '" + verb + "' alone"
+                              : "unknown command";
             }
             script.clear();
             return false;

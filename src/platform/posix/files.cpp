@@ -237,8 +237,8 @@ bool find_files_with_extension(const char* folder, const char* extension,
         bool plain = entry->d_type == DT_REG;
         if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
             struct stat info;
-            plain = fstatat(dirfd(directory), entry->d_name, &info, 0) == 0 &&
-                    S_ISREG(info.st_mode);
+            plain =
+                fstatat(dirfd(directory), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
         }
         if (plain) found(entry->d_name, context);
     }

@@ -24,7 +24,7 @@ namespace platform {
 struct PendingFile {
     std::FILE* stream = nullptr;
     std::string target;
-    std::string temporary;  // empty while the file has no name
+    std::string temporary;   // empty while the file has no name
     int registry_slot = -1;  // where a sudden end finds the temporary name
     ~PendingFile() { posix::pending_registry_remove(registry_slot); }
 };
@@ -105,7 +105,8 @@ bool copy_through_buffer(const PendingFile* file, int to, const SourceFile* sour
                          int64_t length, bool& source_fault) {
     static unsigned char buffer[1 << 20];
     while (length > 0) {
-        const size_t chunk = length < int64_t{sizeof buffer} ? static_cast<size_t>(length) : sizeof buffer;
+        const size_t chunk =
+            length < int64_t{sizeof buffer} ? static_cast<size_t>(length) : sizeof buffer;
         const ssize_t got = pread(source->fd, buffer, chunk, offset);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
@@ -175,7 +176,9 @@ PendingFile* pending_file_create(const char* target_path) {
     return file;
 }
 
-std::FILE* pending_file_stream(PendingFile* file) { return file != nullptr ? file->stream : nullptr; }
+std::FILE* pending_file_stream(PendingFile* file) {
+    return file != nullptr ? file->stream : nullptr;
+}
 
 bool pending_file_append(PendingFile* file, SourceFile* source, int64_t offset, int64_t length,
                          bool& source_fault) {
@@ -194,7 +197,8 @@ bool pending_file_append(PendingFile* file, SourceFile* source, int64_t offset, 
     // file systems that share blocks, none at all.
     while (length > 0) {
         loff_t from_offset = offset;
-        const size_t chunk = length < (int64_t{1} << 30) ? static_cast<size_t>(length) : size_t{1} << 30;
+        const size_t chunk =
+            length < (int64_t{1} << 30) ? static_cast<size_t>(length) : size_t{1} << 30;
         const ssize_t moved = copy_file_range(source->fd, &from_offset, to, nullptr, chunk, 0);
         if (moved > 0) {
             offset += moved;
@@ -266,7 +270,8 @@ bool pending_file_commit(PendingFile* file, bool durable) {
         unlink(file->temporary.c_str());
         char proc_path[64];
         std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fileno(file->stream));
-        if (linkat(AT_FDCWD, proc_path, AT_FDCWD, file->temporary.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        if (linkat(AT_FDCWD, proc_path, AT_FDCWD, file->temporary.c_str(), AT_SYMLINK_FOLLOW) !=
+            0) {
             record_error(file->target.c_str(), errno);
             file->temporary.clear();
             ok = false;

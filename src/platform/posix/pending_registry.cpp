@@ -63,7 +63,8 @@ void pending_files_drop_all() {
     const pid_t self = getpid();
     for (Slot& slot : slots) {
         int expected = LIVE;
-        if (!slot.state.compare_exchange_strong(expected, FILLING, std::memory_order_acquire)) continue;
+        if (!slot.state.compare_exchange_strong(expected, FILLING, std::memory_order_acquire))
+            continue;
         if (slot.owner == self) unlink(slot.path);
         slot.state.store(FREE, std::memory_order_release);
     }

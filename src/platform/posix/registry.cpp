@@ -106,11 +106,11 @@ void escape_into(std::string& out, const std::string& text, bool is_name) {
 // The character an escape stands for, or 0 when "\" + next is no escape.
 char unescaped(char next) {
     switch (next) {
-        case '\\': return '\\';
-        case 'n': return '\n';
-        case 'r': return '\r';
-        case '=': return '=';
-        default: return 0;
+    case '\\': return '\\';
+    case 'n': return '\n';
+    case 'r': return '\r';
+    case '=': return '=';
+    default: return 0;
     }
 }
 
@@ -234,10 +234,11 @@ bool store_lines(const std::string& file, const std::vector<Line>& lines) {
     for (const Line& line : lines) content += line.text + line.end;
 
     remove_stale_temporaries(file);
-    const std::string temporary = file.substr(0, file.rfind('/') + 1) + temporary_prefix(file) +
-                                  std::to_string(::getpid());
+    const std::string temporary =
+        file.substr(0, file.rfind('/') + 1) + temporary_prefix(file) + std::to_string(::getpid());
     ::unlink(temporary.c_str());  // left by an earlier process with this same number
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         record_error(temporary.c_str(), errno);
         return false;
@@ -265,7 +266,8 @@ bool store_lines(const std::string& file, const std::vector<Line>& lines) {
 
 }  // namespace
 
-bool read_machine_value(const char* key_path, const char* value_name, char* buffer, size_t capacity) {
+bool read_machine_value(const char* key_path, const char* value_name, char* buffer,
+                        size_t capacity) {
     std::string root;
     std::vector<std::string> parts;
     std::string file;
@@ -282,8 +284,8 @@ bool read_machine_value(const char* key_path, const char* value_name, char* buff
     for (const Line& line : lines) {
         if (!line.is_value || !same_name(line.name, value_name)) continue;
         if (line.value.size() + 1 > capacity) {
-            std::snprintf(problem, sizeof problem, "the value %s does not fit %zu bytes", value_name,
-                          capacity);
+            std::snprintf(problem, sizeof problem, "the value %s does not fit %zu bytes",
+                          value_name, capacity);
             record_failure(file.c_str(), problem);
             return false;
         }
@@ -331,7 +333,9 @@ bool write_machine_value(const char* key_path, const char* value_name, const cha
         // it ends in as part of its value.
         stored.end = lines.empty() || lines.front().end.empty() ? "\n" : lines.front().end;
         if (!lines.empty() && lines.back().end.empty())
-            lines.back().end = !lines.back().text.empty() && lines.back().text.back() == '\r' ? "\r\n" : stored.end;
+            lines.back().end = !lines.back().text.empty() && lines.back().text.back() == '\r'
+                                   ? "\r\n"
+                                   : stored.end;
         lines.push_back(stored);
     }
     return store_lines(file, lines);
@@ -342,10 +346,10 @@ void machine_key_location(const char* key_path, char* out, size_t capacity) {
     std::string root;
     std::vector<std::string> parts;
     std::string file;
-    if (key_file(key_path, root, parts, file))
-        std::snprintf(out, capacity, "%s", file.c_str());
+    if (key_file(key_path, root, parts, file)) std::snprintf(out, capacity, "%s", file.c_str());
     else
-        std::snprintf(out, capacity, "(no registry folder: neither UPDATER_REGISTRY nor HOME is set)");
+        std::snprintf(out, capacity,
+                      "(no registry folder: neither UPDATER_REGISTRY nor HOME is set)");
 }
 
 }  // namespace platform

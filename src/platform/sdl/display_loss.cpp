@@ -19,9 +19,9 @@ int on_connection_lost(Display* display) {
     pending_files_drop_all();
     const char* name = display != nullptr ? DisplayString(display) : nullptr;
     char line[256];
-    const int length = std::snprintf(line, sizeof line,
-                                     "updater: the connection to display %s was lost; ending\n",
-                                     name != nullptr ? name : "?");
+    const int length =
+        std::snprintf(line, sizeof line, "updater: the connection to display %s was lost; ending\n",
+                      name != nullptr ? name : "?");
     if (length > 0) {
         const size_t size = static_cast<size_t>(length) < sizeof line ? static_cast<size_t>(length)
                                                                       : sizeof line - 1;

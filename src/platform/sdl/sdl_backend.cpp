@@ -1,19 +1,19 @@
 // The real backend: one SDL2 window showing the back buffer through the
 // window's own surface, SDL events turned into the program's events, SDL
 // cursors and message boxes. SDL is started on first use and shut down at exit.
-#include <algorithm>
 #include <SDL.h>
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/cp1252_text.h"
 #include "platform/event_queue.h"
 #include "platform/pixel_rect.h"
 #include "platform/platform.h"
 #include "platform/posix/open_document.h"
-#include "platform/cp1252_text.h"
 #include "platform/sdl/display_loss.h"
 #include "platform/sdl/keys.h"
 #include "platform/sdl/x11_frame.h"
@@ -73,7 +73,8 @@ void expand_rows(const uint8_t* source, int source_stride, uint8_t* target, int 
                  int width, int height) {
     static const ExpandTables tables;
     for (int y = 0; y < height; ++y) {
-        const auto* in = reinterpret_cast<const uint16_t*>(source + static_cast<ptrdiff_t>(y) * source_stride);
+        const auto* in =
+            reinterpret_cast<const uint16_t*>(source + static_cast<ptrdiff_t>(y) * source_stride);
         auto* out = reinterpret_cast<uint32_t*>(target + static_cast<ptrdiff_t>(y) * target_stride);
         for (int x = 0; x < width; ++x) out[x] = tables.low[in[x] & 0xFF] | tables.high[in[x] >> 8];
     }
@@ -90,8 +91,8 @@ bool system_key(Uint16 modifiers) {
 SDL_Surface* surface_from(const Image& image) {
     // SDL only reads the pixels: for the icon it copies them, for a cursor it
     // converts them before the surface is freed.
-    return SDL_CreateRGBSurfaceFrom(const_cast<uint32_t*>(image.argb), image.width, image.height, 32,
-                                    image.width * 4, 0x00FF0000u, 0x0000FF00u, 0x000000FFu,
+    return SDL_CreateRGBSurfaceFrom(const_cast<uint32_t*>(image.argb), image.width, image.height,
+                                    32, image.width * 4, 0x00FF0000u, 0x0000FF00u, 0x000000FFu,
                                     0xFF000000u);
 }
 
@@ -111,7 +112,8 @@ struct Borders {
 
 Borders borders_of(SDL_Window* window) {
     Borders borders;
-    if (SDL_GetWindowBordersSize(window, &borders.top, &borders.left, &borders.bottom, &borders.right) != 0)
+    if (SDL_GetWindowBordersSize(window, &borders.top, &borders.left, &borders.bottom,
+                                 &borders.right) != 0)
         borders = {};
     return borders;
 }
@@ -147,7 +149,9 @@ public:
     Cursor system_cursor(SystemCursor which) override;
     // Asked before any window exists (the cursor to give back at the end):
     // SDL knows the desktop's cursor once it runs.
-    Cursor current_cursor() override { return start_video() ? cursor_of(SDL_GetCursor()) : nullptr; }
+    Cursor current_cursor() override {
+        return start_video() ? cursor_of(SDL_GetCursor()) : nullptr;
+    }
     void set_cursor(Cursor cursor) override {
         // SDL takes null as "redraw the current cursor"; there is nothing to set.
         if (d.video_ok && cursor != nullptr) SDL_SetCursor(sdl_cursor_of(cursor));
@@ -265,7 +269,8 @@ void SdlBackend::wait_for_frame(int timeout_ms) {
     const Uint32 start = SDL_GetTicks();
     for (;;) {
         SDL_PumpEvents();  // reads the frame's size when it is reported
-        if (borders_of(d.window).known() || static_cast<int>(SDL_GetTicks() - start) >= timeout_ms) return;
+        if (borders_of(d.window).known() || static_cast<int>(SDL_GetTicks() - start) >= timeout_ms)
+            return;
         x11_wait(d.x11_display, 10);
     }
 }
@@ -276,7 +281,8 @@ Borders SdlBackend::place_window(const SDL_Rect& area, int client_width, int cli
     const int height = std::max(1, std::min(client_height, area.h - frame.top - frame.bottom));
     int current_width = 0, current_height = 0;
     SDL_GetWindowSize(d.window, &current_width, &current_height);
-    if (width != current_width || height != current_height) SDL_SetWindowSize(d.window, width, height);
+    if (width != current_width || height != current_height)
+        SDL_SetWindowSize(d.window, width, height);
     // SDL places the client area; the frame's corner lies up and left of it.
     const int frame_x = (area.w - (width + frame.left + frame.right)) / 2;
     const int frame_y = (area.h - (height + frame.top + frame.bottom)) / 2;
@@ -311,7 +317,8 @@ Size SdlBackend::usable_desktop_size() const {
 void SdlBackend::frame_metrics(int& border_x, int& border_y, int& caption) const {
     int top = 0, left = 0, bottom = 0, right = 0;
     border_x = border_y = caption = 0;
-    if (d.window != nullptr && SDL_GetWindowBordersSize(d.window, &top, &left, &bottom, &right) == 0) {
+    if (d.window != nullptr &&
+        SDL_GetWindowBordersSize(d.window, &top, &left, &bottom, &right) == 0) {
         border_x = left;
         border_y = bottom;
         caption = top - bottom > 0 ? top - bottom : 0;
@@ -452,7 +459,8 @@ void SdlBackend::translate(const SDL_Event& event) {
         // On X11 X's own button events stand for these.
         if (d.x11_window != 0) break;
         if (event.button.button == SDL_BUTTON_LEFT)
-            translate_left_button(event.type == SDL_MOUSEBUTTONDOWN, event.button.x, event.button.y);
+            translate_left_button(event.type == SDL_MOUSEBUTTONDOWN, event.button.x,
+                                  event.button.y);
         break;
     default: break;
     }

@@ -64,8 +64,10 @@ const char* error_without_library() { return sdl_library().error; }
 void* sdl_function(const char* name) {
     const Library& library = sdl_library();
     if (library.handle == nullptr) {
-        if (std::strcmp(name, "SDL_Init") == 0) return reinterpret_cast<void*>(&init_without_library);
-        if (std::strcmp(name, "SDL_GetError") == 0) return reinterpret_cast<void*>(&error_without_library);
+        if (std::strcmp(name, "SDL_Init") == 0)
+            return reinterpret_cast<void*>(&init_without_library);
+        if (std::strcmp(name, "SDL_GetError") == 0)
+            return reinterpret_cast<void*>(&error_without_library);
         return nullptr;
     }
     return find(library, name);

@@ -40,10 +40,10 @@ Function function(void* address) {
 
 // The type comes from the library's declaration, which decltype does not
 // link to; each call site looks its function up once.
-#define UPDATER_DYNAMIC_FUNCTION(lookup, name)                                  \
-    (::platform::sdl::dynamic::function<decltype(&::name)>([] {                 \
+#define UPDATER_DYNAMIC_FUNCTION(lookup, name)                                \
+    (::platform::sdl::dynamic::function<decltype(&::name)>([] {               \
         static void* const address = ::platform::sdl::dynamic::lookup(#name); \
-        return address;                                                         \
+        return address;                                                       \
     }()))
 #define UPDATER_SDL(name) UPDATER_DYNAMIC_FUNCTION(sdl_function, name)
 #define UPDATER_X11(name) UPDATER_DYNAMIC_FUNCTION(x11_function, name)

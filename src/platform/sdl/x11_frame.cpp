@@ -16,9 +16,10 @@ bool x11_window_manager_running(void* display) {
     int format = 0;
     unsigned long count = 0, left = 0;
     unsigned char* data = nullptr;
-    const bool found = XGetWindowProperty(connection, DefaultRootWindow(connection), check, 0, 1, False,
-                                          XA_WINDOW, &type, &format, &count, &left, &data) == Success &&
-                       type == XA_WINDOW && count == 1;
+    const bool found =
+        XGetWindowProperty(connection, DefaultRootWindow(connection), check, 0, 1, False, XA_WINDOW,
+                           &type, &format, &count, &left, &data) == Success &&
+        type == XA_WINDOW && count == 1;
     if (data != nullptr) XFree(data);
     return found;
 }

@@ -30,7 +30,9 @@ void error_text(long code, char* out, size_t capacity) {
     out[end] = '\0';
 }
 
-void record_system_error(const char* path) { record_error(path, static_cast<long>(GetLastError())); }
+void record_system_error(const char* path) {
+    record_error(path, static_cast<long>(GetLastError()));
+}
 
 void record_no_space(const char* path) { record_error(path, ERROR_DISK_FULL); }
 

@@ -1,7 +1,7 @@
 // File services on Windows.
+#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 
 #include <cstdio>
 #include <memory>
@@ -10,8 +10,8 @@
 
 #include "platform/ascii_case.h"
 #include "platform/platform.h"
-#include "platform/win32/plain_file.h"
 #include "platform/win32/path_text.h"
+#include "platform/win32/plain_file.h"
 
 namespace platform {
 
@@ -44,7 +44,8 @@ bool working_folder(char* out, size_t capacity) {
 
 bool make_folder(const char* path) {
     std::wstring wide;
-    return win32::path_to_wide(path, wide) && !wide.empty() && CreateDirectoryW(wide.c_str(), nullptr) != 0;
+    return win32::path_to_wide(path, wide) && !wide.empty() &&
+           CreateDirectoryW(wide.c_str(), nullptr) != 0;
 }
 
 // Windows has no owner permission bits: a file is writable unless its
@@ -55,10 +56,10 @@ bool make_folder(const char* path) {
 bool make_writable(const char* path) {
     std::wstring wide;
     if (!win32::path_to_wide(path, wide) || wide.empty()) return false;
-    const HANDLE handle = CreateFileW(
-        wide.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
-        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-        FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE handle =
+        CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     FILE_BASIC_INFO info;
     bool ok = GetFileInformationByHandleEx(handle, FileBasicInfo, &info, sizeof info) != 0 &&
@@ -94,7 +95,8 @@ std::FILE* open_file(const char* path, const char* mode) {
 std::FILE* open_plain_file(const char* path) {
     const HANDLE handle = open_plain_handle(path);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
-    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    const int descriptor =
+        _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
     if (descriptor < 0) {
         CloseHandle(handle);
         return nullptr;
@@ -139,7 +141,8 @@ bool move_no_replace(const char* from, const char* to) {
     std::wstring wide_to;
     if (!win32::path_to_wide(from, wide_from) || !win32::path_to_wide(to, wide_to)) return false;
     if (wide_from.empty() || wide_to.empty()) return false;
-    if (MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH) != 0)
+    if (MoveFileExW(wide_from.c_str(), wide_to.c_str(),
+                    MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH) != 0)
         return true;
     record_error(to, static_cast<long>(GetLastError()));
     return false;

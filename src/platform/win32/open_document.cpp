@@ -61,7 +61,8 @@ bool open_through_desktop(const std::wstring& path) {
     Held<IDispatch> application;
     Held<IShellDispatch2> shell;
     if (FAILED(desktop->QueryInterface(IID_IServiceProvider, services.out_void())) ||
-        FAILED(services->QueryService(SID_STopLevelBrowser, IID_IShellBrowser, browser.out_void())) ||
+        FAILED(
+            services->QueryService(SID_STopLevelBrowser, IID_IShellBrowser, browser.out_void())) ||
         FAILED(browser->QueryActiveShellView(view.out())) ||
         FAILED(view->GetItemObject(SVGIO_BACKGROUND, IID_IDispatch, background.out_void())) ||
         FAILED(background->QueryInterface(IID_IShellFolderViewDual, folder_view.out_void())) ||
@@ -116,10 +117,8 @@ OpenedBy open_document(const char* path, bool desktop_first) {
     // single-threaded apartment.
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     OpenedBy opened = OpenedBy::nobody;
-    if (desktop_first && open_through_desktop(wide))
-        opened = OpenedBy::desktop_shell;
-    else if (open_here(wide))
-        opened = OpenedBy::this_process;
+    if (desktop_first && open_through_desktop(wide)) opened = OpenedBy::desktop_shell;
+    else if (open_here(wide)) opened = OpenedBy::this_process;
     if (SUCCEEDED(com)) CoUninitialize();
     return opened;
 }

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/win32/plain_file.h"
 #include "platform/win32/path_text.h"
+#include "platform/win32/plain_file.h"
 
 namespace platform {
 
@@ -26,7 +26,8 @@ DWORD handle_id(Stream stream) {
 
 bool is_console(HANDLE handle) {
     DWORD mode = 0;
-    return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+           GetConsoleMode(handle, &mode) != 0;
 }
 
 // A file or a pipe the command redirected the stream to.
@@ -62,7 +63,8 @@ void write_stream(Stream stream, const char* text, size_t length) {
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE || length == 0) return;
     if (is_console(handle)) {
         // A console shows characters, whatever its code page.
-        const int count = MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0);
+        const int count =
+            MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0);
         if (count <= 0) return;
         std::wstring wide(static_cast<size_t>(count), L'\0');
         MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(length), wide.data(), count);
@@ -81,10 +83,9 @@ LineFile* line_file_open(const char* path) {
     }
     // Appending only: every write lands at the end, also when two runs share
     // a log, which others may read, write or remove meanwhile.
-    const HANDLE handle =
-        CreateFileW(wide.c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = CreateFileW(wide.c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         record_error(path, static_cast<long>(GetLastError()));
         return nullptr;
@@ -103,7 +104,9 @@ bool line_file_write(LineFile* file, const char* text, size_t length) {
     return file != nullptr && win32::write_all(file->handle, text, static_cast<DWORD>(length));
 }
 
-bool line_file_sync(LineFile* file) { return file != nullptr && FlushFileBuffers(file->handle) != 0; }
+bool line_file_sync(LineFile* file) {
+    return file != nullptr && FlushFileBuffers(file->handle) != 0;
+}
 
 void line_file_close(LineFile* file) {
     if (file == nullptr) return;
@@ -130,8 +133,10 @@ void system_description(char* out, size_t capacity) {
     const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     using GetVersionCall = LONG(WINAPI*)(OSVERSIONINFOW*);
     using WineVersionCall = const char*(CDECL*)();
-    const auto get_version = ntdll == nullptr ? nullptr
-        : reinterpret_cast<GetVersionCall>(reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "RtlGetVersion")));
+    const auto get_version = ntdll == nullptr
+                                 ? nullptr
+                                 : reinterpret_cast<GetVersionCall>(reinterpret_cast<void (*)()>(
+                                       GetProcAddress(ntdll, "RtlGetVersion")));
     if (get_version == nullptr || get_version(&version) != 0) version = {};
     SYSTEM_INFO system = {};
     GetNativeSystemInfo(&system);
@@ -139,8 +144,10 @@ void system_description(char* out, size_t capacity) {
     if (system.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_AMD64) machine = "x64";
     else if (system.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_ARM64) machine = "arm64";
     // Wine tells its own version; a support log must say which it was.
-    const auto wine_version = ntdll == nullptr ? nullptr
-        : reinterpret_cast<WineVersionCall>(reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "wine_get_version")));
+    const auto wine_version = ntdll == nullptr
+                                  ? nullptr
+                                  : reinterpret_cast<WineVersionCall>(reinterpret_cast<void (*)()>(
+                                        GetProcAddress(ntdll, "wine_get_version")));
     std::snprintf(out, capacity, "Windows %lu.%lu.%lu %s%s%s", version.dwMajorVersion,
                   version.dwMinorVersion, version.dwBuildNumber, machine,
                   wine_version != nullptr ? " under Wine " : "",

@@ -1,9 +1,9 @@
 // Files that replace their target in one step, never half-written. Windows
 // has no unnamed files: the new content is written beside the target under
 // a hidden temporary name and moved over it at commit.
+#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +11,8 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/win32/plain_file.h"
 #include "platform/win32/path_text.h"
+#include "platform/win32/plain_file.h"
 #include "platform/win32/replaced_file.h"
 
 namespace platform {
@@ -108,9 +108,9 @@ bool flush_file(PendingFile* file) {
         file->flushed = std::fflush(file->stream) == 0 && handle != INVALID_HANDLE_VALUE &&
                         FlushFileBuffers(handle) != 0;
     } else {
-        const HANDLE handle = CreateFileW(file->temporary.c_str(), GENERIC_WRITE,
-                                          FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE handle =
+            CreateFileW(file->temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         file->flushed = handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle) != 0;
         if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
     }
@@ -154,7 +154,8 @@ PendingFile* pending_file_create(const char* target_path) {
         delete file;
         return nullptr;
     }
-    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    const int descriptor =
+        _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
     if (descriptor < 0) {
         CloseHandle(handle);
         delete_temporary(file->temporary);
@@ -173,7 +174,9 @@ PendingFile* pending_file_create(const char* target_path) {
     return file;
 }
 
-std::FILE* pending_file_stream(PendingFile* file) { return file != nullptr ? file->stream : nullptr; }
+std::FILE* pending_file_stream(PendingFile* file) {
+    return file != nullptr ? file->stream : nullptr;
+}
 
 // Windows has no copy between two open files inside the system: the bytes
 // pass through one fixed buffer, whatever the size.
@@ -189,7 +192,8 @@ bool pending_file_append(PendingFile* file, SourceFile* source, int64_t offset, 
     if (to == INVALID_HANDLE_VALUE) return false;
     static unsigned char buffer[1 << 20];
     while (length > 0) {
-        const DWORD chunk = length < int64_t{sizeof buffer} ? static_cast<DWORD>(length) : DWORD{sizeof buffer};
+        const DWORD chunk =
+            length < int64_t{sizeof buffer} ? static_cast<DWORD>(length) : DWORD{sizeof buffer};
         // The package ends before the image does, or cannot be read.
         if (!source_file_read(source, offset, buffer, chunk)) {
             source_fault = true;
@@ -226,7 +230,8 @@ bool pending_files_flush(PendingFile* const* files, int count) {
 // a name of its own first.
 CommitResult pending_file_try_commit(PendingFile* file, bool durable) {
     if (file == nullptr) return CommitResult::failed;
-    bool ok = close_written(file, durable) && win32::take_over_metadata(file->target, file->temporary);
+    bool ok =
+        close_written(file, durable) && win32::take_over_metadata(file->target, file->temporary);
     if (ok && MoveFileExW(file->temporary.c_str(), file->target.c_str(),
                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
         // A target another program holds open without delete sharing

@@ -20,7 +20,8 @@ namespace {
 // Opens the key with the rights asked for, in the program's own view first
 // and in the 32-bit view only when the key is missing from its own.
 LONG open_key(const std::wstring& key, REGSAM rights, HKEY& opened) {
-    const LONG status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, rights | KEY_WOW64_64KEY, &opened);
+    const LONG status =
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, rights | KEY_WOW64_64KEY, &opened);
     if (status != ERROR_FILE_NOT_FOUND) return status;
     return RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, rights | KEY_WOW64_32KEY, &opened);
 }
@@ -41,7 +42,8 @@ bool query_text(HKEY key, const std::wstring& name, std::wstring& text, LONG& st
     // expanded value's size is only an estimate: try again.
     for (int attempt = 0; attempt < 4 && status == ERROR_MORE_DATA; ++attempt) {
         auto size = static_cast<DWORD>(data.size() * sizeof(wchar_t));
-        status = RegGetValueW(key, nullptr, name.c_str(), RRF_RT_REG_SZ, nullptr, data.data(), &size);
+        status =
+            RegGetValueW(key, nullptr, name.c_str(), RRF_RT_REG_SZ, nullptr, data.data(), &size);
         if (status == ERROR_MORE_DATA) data.resize(size / sizeof(wchar_t) + 2);
     }
     if (status != ERROR_SUCCESS) return false;
@@ -52,7 +54,8 @@ bool query_text(HKEY key, const std::wstring& name, std::wstring& text, LONG& st
 
 }  // namespace
 
-bool read_machine_value(const char* key_path, const char* value_name, char* buffer, size_t capacity) {
+bool read_machine_value(const char* key_path, const char* value_name, char* buffer,
+                        size_t capacity) {
     std::wstring key;
     std::wstring name;
     if (buffer == nullptr || capacity == 0 || !win32::path_to_wide(key_path, key) || key.empty() ||
@@ -90,8 +93,8 @@ bool write_machine_value(const char* key_path, const char* value_name, const cha
     std::wstring key;
     std::wstring name;
     std::wstring value;
-    if (!win32::path_to_wide(key_path, key) || key.empty() || !win32::path_to_wide(value_name, name) ||
-        !win32::path_to_wide(text, value))
+    if (!win32::path_to_wide(key_path, key) || key.empty() ||
+        !win32::path_to_wide(value_name, name) || !win32::path_to_wide(text, value))
         return false;
     // Setting the value; querying is what RegFlushKey asks of the handle.
     const REGSAM rights = KEY_SET_VALUE | KEY_QUERY_VALUE;
@@ -99,15 +102,17 @@ bool write_machine_value(const char* key_path, const char* value_name, const cha
     LONG status = open_key(key, rights, opened);
     if (status == ERROR_FILE_NOT_FOUND) {
         // New keys go into the program's own (64-bit) view.
-        status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                 rights | KEY_WOW64_64KEY, nullptr, &opened, nullptr);
+        status =
+            RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                            rights | KEY_WOW64_64KEY, nullptr, &opened, nullptr);
     }
     if (status != ERROR_SUCCESS) {
         record_error(full_key_name(key_path).c_str(), status);
         return false;
     }
     const auto bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
-    status = RegSetValueExW(opened, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), bytes);
+    status = RegSetValueExW(opened, name.c_str(), 0, REG_SZ,
+                            reinterpret_cast<const BYTE*>(value.c_str()), bytes);
     // The system writes the registry to the disk when it likes; the
     // completed page must not come before the version is there.
     if (status == ERROR_SUCCESS) status = RegFlushKey(opened);
@@ -128,14 +133,16 @@ void machine_key_location(const char* key_path, char* out, size_t capacity) {
     // The same choice open_key makes.
     const REGSAM rights = KEY_QUERY_VALUE | KEY_SET_VALUE;
     HKEY opened = nullptr;
-    const LONG status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, rights | KEY_WOW64_64KEY, &opened);
+    const LONG status =
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, rights | KEY_WOW64_64KEY, &opened);
     if (status == ERROR_SUCCESS) {
         RegCloseKey(opened);
         std::snprintf(out, capacity, "%s (64-bit view)", name.c_str());
         return;
     }
     if (status == ERROR_FILE_NOT_FOUND &&
-        RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, rights | KEY_WOW64_32KEY, &opened) == ERROR_SUCCESS) {
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, rights | KEY_WOW64_32KEY, &opened) ==
+            ERROR_SUCCESS) {
         RegCloseKey(opened);
         std::snprintf(out, capacity, "%s (32-bit view)", name.c_str());
         return;

@@ -28,12 +28,14 @@ bool take_over_metadata(const std::wstring& target, const std::wstring& file) {
     if (old != INVALID_HANDLE_VALUE) {
         BY_HANDLE_FILE_INFORMATION info;
         if (GetFileInformationByHandle(old, &info) != 0 &&
-            (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0) {
+            (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) ==
+                0) {
             attributes |= info.dwFileAttributes & KEPT_ATTRIBUTES;
             if (GetSecurityInfo(old, SE_FILE_OBJECT,
                                 OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION |
                                     DACL_SECURITY_INFORMATION,
-                                &owner, &group, &access_list, nullptr, &descriptor) != ERROR_SUCCESS)
+                                &owner, &group, &access_list, nullptr,
+                                &descriptor) != ERROR_SUCCESS)
                 descriptor = nullptr;
         }
         CloseHandle(old);
@@ -49,14 +51,14 @@ bool take_over_metadata(const std::wstring& target, const std::wstring& file) {
         // entries anew (the same folder, so the same entries); one that
         // was cut off from its folder stays cut off.
         const SECURITY_INFORMATION list_information =
-            DACL_SECURITY_INFORMATION | ((control & SE_DACL_PROTECTED) != 0
-                                             ? PROTECTED_DACL_SECURITY_INFORMATION
-                                             : UNPROTECTED_DACL_SECURITY_INFORMATION);
+            DACL_SECURITY_INFORMATION |
+            ((control & SE_DACL_PROTECTED) != 0 ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                : UNPROTECTED_DACL_SECURITY_INFORMATION);
         std::wstring name = file;  // the call takes a writable string
-        if (SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT,
-                                  list_information | OWNER_SECURITY_INFORMATION |
-                                      GROUP_SECURITY_INFORMATION,
-                                  owner, group, access_list, nullptr) != ERROR_SUCCESS)
+        if (SetNamedSecurityInfoW(
+                name.data(), SE_FILE_OBJECT,
+                list_information | OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION, owner,
+                group, access_list, nullptr) != ERROR_SUCCESS)
             ok = SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, list_information, nullptr,
                                        nullptr, access_list, nullptr) == ERROR_SUCCESS &&
                  ok;

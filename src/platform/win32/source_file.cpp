@@ -50,8 +50,7 @@ bool source_file_read(SourceFile* file, int64_t offset, void* buffer, size_t len
             const DWORD error = read == 0 ? GetLastError() : ERROR_HANDLE_EOF;
             if (error == ERROR_HANDLE_EOF)
                 record_failure(file->path.c_str(), "the file ends before the bytes asked for");
-            else
-                record_error(file->path.c_str(), static_cast<long>(error));
+            else record_error(file->path.c_str(), static_cast<long>(error));
             return false;
         }
         bytes += got;

@@ -22,8 +22,8 @@ uint8_t ui_byte_of(wchar_t unit) {
     if (unit == 0 || (unit >= 0xD800 && unit <= 0xDFFF)) return 0;  // nothing beyond the BMP maps
     char byte = 0;
     BOOL defaulted = FALSE;
-    const int written =
-        WideCharToMultiByte(CP_WESTERN, WC_NO_BEST_FIT_CHARS, &unit, 1, &byte, 1, nullptr, &defaulted);
+    const int written = WideCharToMultiByte(CP_WESTERN, WC_NO_BEST_FIT_CHARS, &unit, 1, &byte, 1,
+                                            nullptr, &defaulted);
     return (written == 1 && !defaulted) ? static_cast<uint8_t>(byte) : 0;
 }
 

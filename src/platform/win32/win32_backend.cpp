@@ -140,7 +140,8 @@ void Win32Backend::present(const uint16_t* pixels, int stride_bytes, int width, 
     // (StretchDIBits, the other unscaled copy, reads the top rows instead
     // under Wine when that y is 0, i.e. for a rectangle ending on the last row.)
     SetDIBitsToDevice(dc, area.x0, area.y0, static_cast<DWORD>(area.width()),
-                      static_cast<DWORD>(area.height()), area.x0, height - 1 - area.y1, 0, static_cast<UINT>(height), pixels, &info, DIB_RGB_COLORS);
+                      static_cast<DWORD>(area.height()), area.x0, height - 1 - area.y1, 0,
+                      static_cast<UINT>(height), pixels, &info, DIB_RGB_COLORS);
     ReleaseDC(window, dc);
 }
 

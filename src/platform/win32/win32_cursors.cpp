@@ -35,11 +35,13 @@ HICON make_icon(const Image& image, bool is_icon) {
 
     // Mask: one bit a pixel, rows padded to 16 bits, set where the picture is transparent.
     const int mask_stride = (width + 15) / 16 * 2;
-    std::vector<uint8_t> mask_bits(static_cast<size_t>(mask_stride) * static_cast<size_t>(height), 0);
+    std::vector<uint8_t> mask_bits(static_cast<size_t>(mask_stride) * static_cast<size_t>(height),
+                                   0);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             if ((image.argb[static_cast<size_t>(y) * width + x] >> 24) == 0)
-                mask_bits[static_cast<size_t>(y) * mask_stride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+                mask_bits[static_cast<size_t>(y) * mask_stride + x / 8] |=
+                    static_cast<uint8_t>(0x80 >> (x % 8));
     HBITMAP mask = CreateBitmap(width, height, 1, 1, mask_bits.data());
     if (mask == nullptr) {
         DeleteObject(colour);

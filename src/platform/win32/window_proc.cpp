@@ -17,7 +17,8 @@ constexpr UINT SESSION_END_EXIT_CODE = 1;
 }  // namespace
 
 LRESULT CALLBACK main_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (Win32Backend* backend = active_backend()) return backend->handle_message(hwnd, message, wparam, lparam);
+    if (Win32Backend* backend = active_backend())
+        return backend->handle_message(hwnd, message, wparam, lparam);
     return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
@@ -79,9 +80,7 @@ LRESULT Win32Backend::handle_message(HWND hwnd, UINT message, WPARAM wparam, LPA
         push(key);
         return 0;
     }
-    case WM_CHAR:
-        push_character(wparam);
-        return 0;
+    case WM_CHAR: push_character(wparam); return 0;
     case WM_MOUSEMOVE: {
         const int x = GET_X_LPARAM(lparam);
         const int y = GET_Y_LPARAM(lparam);
@@ -124,8 +123,7 @@ LRESULT Win32Backend::handle_message(HWND hwnd, UINT message, WPARAM wparam, LPA
     case WM_ENDSESSION:
         if (wparam != FALSE) end_of_session();
         return 0;
-    default:
-        return DefWindowProcW(hwnd, message, wparam, lparam);
+    default: return DefWindowProcW(hwnd, message, wparam, lparam);
     }
 }
 
@@ -160,7 +158,8 @@ bool Win32Backend::next_event(Event& event) { return event_pending() && events.t
 void Win32Backend::wait_event(int timeout_ms) {
     if (!events.idle()) return;
     // Also wakes for input already seen by an earlier peek but not yet taken.
-    MsgWaitForMultipleObjectsEx(0, nullptr, timeout_ms < 0 ? INFINITE : static_cast<DWORD>(timeout_ms),
+    MsgWaitForMultipleObjectsEx(0, nullptr,
+                                timeout_ms < 0 ? INFINITE : static_cast<DWORD>(timeout_ms),
                                 QS_ALLINPUT, MWMO_INPUTAVAILABLE);
 }
 

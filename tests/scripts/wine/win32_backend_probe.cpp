@@ -53,12 +53,8 @@ std::string describe(const Event& event) {
         return text;
     case EventType::minimised: return "minimised";
     case EventType::close: return "close";
-    case EventType::key_down:
-        std::snprintf(text, sizeof text, "key %d", event.key);
-        return text;
-    case EventType::character:
-        std::snprintf(text, sizeof text, "char %d", event.ch);
-        return text;
+    case EventType::key_down: std::snprintf(text, sizeof text, "key %d", event.key); return text;
+    case EventType::character: std::snprintf(text, sizeof text, "char %d", event.ch); return text;
     case EventType::mouse_move:
         std::snprintf(text, sizeof text, "move %d %d", event.x, event.y);
         return text;
@@ -77,7 +73,8 @@ std::string drain(platform::Backend& backend, int milliseconds, int keep_x = -1,
     Event event;
     do {
         while (backend.next_event(event)) {
-            if (event.type == EventType::mouse_move && (event.x != keep_x || event.y != keep_y)) continue;
+            if (event.type == EventType::mouse_move && (event.x != keep_x || event.y != keep_y))
+                continue;
             if (!seen.empty()) seen += ", ";
             seen += describe(event);
         }
@@ -120,7 +117,8 @@ std::string compare(const std::vector<uint32_t>& screen, const std::vector<uint1
         for (int x = 0; x < WIDTH; ++x) {
             const uint32_t got = screen[static_cast<size_t>(y) * WIDTH + x];
             const uint16_t want = expected[static_cast<size_t>(y) * WIDTH + x];
-            const uint32_t got555 = ((got >> 19) & 31) << 10 | ((got >> 11) & 31) << 5 | ((got >> 3) & 31);
+            const uint32_t got555 =
+                ((got >> 19) & 31) << 10 | ((got >> 11) & 31) << 5 | ((got >> 3) & 31);
             if (got555 != (want & 0x7FFFu)) {
                 char text[96];
                 std::snprintf(text, sizeof text, "at (%d, %d) screen %06X, buffer %04X", x, y,
@@ -170,8 +168,9 @@ void check_window(platform::Backend& backend, HWND window) {
     RECT frame{};
     GetWindowRect(window, &frame);
     char detail[160];
-    std::snprintf(detail, sizeof detail, "frame %ldx%ld, metrics %d %d %d", frame.right - frame.left,
-                  frame.bottom - frame.top, border_x, border_y, caption_height);
+    std::snprintf(detail, sizeof detail, "frame %ldx%ld, metrics %d %d %d",
+                  frame.right - frame.left, frame.bottom - frame.top, border_x, border_y,
+                  caption_height);
     check(frame.right - frame.left == WIDTH + 2 * border_x &&
               frame.bottom - frame.top == HEIGHT + caption_height + 2 * border_y,
           "frame metrics describe the window's frame", detail);
@@ -186,8 +185,8 @@ void check_window(platform::Backend& backend, HWND window) {
     std::snprintf(detail, sizeof detail, "gaps left %ld right %ld top %ld bottom %ld", left_gap,
                   right_gap, top_gap, bottom_gap);
     check(left_gap >= 0 && right_gap >= 0 && top_gap >= 0 && bottom_gap >= 0 &&
-              left_gap - right_gap >= -1 && left_gap - right_gap <= 1 && top_gap - bottom_gap >= -1 &&
-              top_gap - bottom_gap <= 1,
+              left_gap - right_gap >= -1 && left_gap - right_gap <= 1 &&
+              top_gap - bottom_gap >= -1 && top_gap - bottom_gap <= 1,
           "frame centred inside the work area", detail);
 }
 
@@ -207,7 +206,8 @@ void check_events(platform::Backend& backend, HWND window) {
     PostMessageW(window, WM_CLOSE, 0, 0);
     const std::string seen = drain(backend, 300, 12, 34);
     check(escape == "key 27, char 27", "a key and its character", escape);
-    check(seen == "key 37, char 233, char 128, move 12 34, down, up, close", "messages become events", seen);
+    check(seen == "key 37, char 233, char 128, move 12 34, down, up, close",
+          "messages become events", seen);
     check(IsWindow(window) != FALSE, "a close request leaves the window in place");
 
     InvalidateRect(window, nullptr, FALSE);
@@ -228,12 +228,14 @@ void check_capture(platform::Backend& backend, HWND window) {
     PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(-50), 700));
     const std::string outside = drain(backend, 100, -50, 700);
     check(outside == "move -50 700, up" && GetCapture() == nullptr,
-          "a release outside the window arrives, where it happened, and frees the pointer", outside);
+          "a release outside the window arrives, where it happened, and frees the pointer",
+          outside);
 
     PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(12, 34));
     PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(12, 34));
     const std::string inside = drain(backend, 100, 12, 34);
-    check(inside == "down, up" && GetCapture() == nullptr, "a release inside is only a release", inside);
+    check(inside == "down, up" && GetCapture() == nullptr, "a release inside is only a release",
+          inside);
 
     PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(12, 34));
     drain(backend, 100, 12, 34);
@@ -247,7 +249,8 @@ void check_capture(platform::Backend& backend, HWND window) {
 void check_minimise(platform::Backend& backend, HWND window) {
     ShowWindow(window, SW_MINIMIZE);
     const std::string minimised = drain(backend, 500);
-    check(minimised.find("minimised") != std::string::npos, "minimising gives minimised", minimised);
+    check(minimised.find("minimised") != std::string::npos, "minimising gives minimised",
+          minimised);
     ShowWindow(window, SW_RESTORE);
     const std::string restored = drain(backend, 500);
     check(restored.find("restored 640 480") != std::string::npos &&
@@ -296,7 +299,8 @@ void check_cursors(platform::Backend& backend) {
     check(hand != nullptr, "a cursor from an embedded picture");
     ICONINFO info{};
     const bool known = hand != nullptr && GetIconInfo(platform::win32::handle_of(hand), &info);
-    check(known && !info.fIcon && info.xHotspot == 0 && info.yHotspot == 0, "a cursor with hot spot (0, 0)");
+    check(known && !info.fIcon && info.xHotspot == 0 && info.yHotspot == 0,
+          "a cursor with hot spot (0, 0)");
     if (known) {
         BITMAP colour{};
         GetObjectW(info.hbmColor, sizeof colour, &colour);
@@ -343,8 +347,8 @@ void check_small_work_area(platform::Backend& backend) {
     const platform::Size client = backend.client_size();
     char detail[160];
     std::snprintf(detail, sizeof detail, "client %dx%d, screen %dx%d, frame (%ld, %ld)-(%ld, %ld)",
-                  client.width, client.height, QMIO::screen_width(), QMIO::screen_height(), frame.left,
-                  frame.top, frame.right, frame.bottom);
+                  client.width, client.height, QMIO::screen_width(), QMIO::screen_height(),
+                  frame.left, frame.top, frame.right, frame.bottom);
     check(frame.left >= small.left && frame.top >= small.top && frame.right <= small.right &&
               frame.bottom <= small.bottom && frame.right - frame.left == 600 &&
               frame.bottom - frame.top == 400,
@@ -382,12 +386,14 @@ int record(const char* file, const char* argument) {
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--record") == 0) return record(argv[2], argv[3]);
-    if (argc == 3 && (std::strcmp(argv[1], "--open") == 0 || std::strcmp(argv[1], "--open-here") == 0)) {
+    if (argc == 3 &&
+        (std::strcmp(argv[1], "--open") == 0 || std::strcmp(argv[1], "--open-here") == 0)) {
         using platform::win32::OpenedBy;
-        const OpenedBy by = platform::win32::open_document(argv[2], std::strcmp(argv[1], "--open") == 0);
+        const OpenedBy by =
+            platform::win32::open_document(argv[2], std::strcmp(argv[1], "--open") == 0);
         std::printf("opened by %s\n", by == OpenedBy::desktop_shell  ? "desktop_shell"
-                                       : by == OpenedBy::this_process ? "this_process"
-                                                                      : "nobody");
+                                      : by == OpenedBy::this_process ? "this_process"
+                                                                     : "nobody");
         return by == OpenedBy::nobody ? 1 : 0;
     }
     if (!platform::select_backend("win32")) {
@@ -395,7 +401,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     platform::Backend& backend = platform::backend();
-    if (argc == 3 && std::strcmp(argv[1], "--end-session") == 0) return end_session(backend, argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--end-session") == 0)
+        return end_session(backend, argv[2]);
 
     check(std::strcmp(backend.name(), "win32") == 0, "the backend is win32");
     if (!backend.create_window("Mise \xE0 jour \x80", WIDTH, HEIGHT, resources::window_icon())) {
