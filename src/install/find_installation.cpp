@@ -43,7 +43,7 @@ InstallationLookup look_up_installation() {
         log_failure("find the executable in");
         return found;
     }
-    auto* file = static_cast<std::FILE*>(platform::open_file(executable, "rb"));
+    auto* file = platform::open_file(executable, "rb");
     if (file == nullptr) {
         platform::record_system_error(executable);
         log_failure("open the executable");

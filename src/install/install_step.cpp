@@ -14,7 +14,7 @@ namespace {
 constexpr const char* PACKAGE_NAME = "update.dat";
 
 bool source_present(const char* name) {
-    auto* file = static_cast<std::FILE*>(platform::open_plain_file(name));
+    auto* file = platform::open_plain_file(name);
     if (file == nullptr) {
         log_failure("open the source");
         return false;

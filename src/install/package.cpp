@@ -42,7 +42,7 @@ void set_slot(unsigned char* header, int index, uint32_t value) {
 
 // The length of a plain file, or -1 when it cannot be opened or measured.
 int64_t measure(const char* name) {
-    auto* file = static_cast<std::FILE*>(platform::open_plain_file(name));
+    auto* file = platform::open_plain_file(name);
     if (file == nullptr) return -1;
     long length = -1;
     if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
@@ -83,7 +83,7 @@ bool pack_update_package(const InstallTable& table) {
         log_failure("create");
         return false;
     }
-    auto* package = static_cast<std::FILE*>(platform::pending_file_stream(pending));
+    auto* package = platform::pending_file_stream(pending);
     const size_t size = header_size(table);
     bool written = std::fwrite(header, 1, size, package) == size;
     if (!written) platform::record_system_error(PACKAGE_NAME);
@@ -128,7 +128,7 @@ bool extract_file(int index, const char* target_path, bool& source_problem) {
 std::FILE* open_package_image(const InstallTable& table, int index, int64_t& image_size) {
     // An index the table does not have names no image in the package.
     if (!usable(table) || index < 0 || index >= table.count) return nullptr;
-    auto* package = static_cast<std::FILE*>(platform::open_plain_file(PACKAGE_NAME));
+    auto* package = platform::open_plain_file(PACKAGE_NAME);
     if (package == nullptr) return nullptr;
     unsigned char header[PACKAGE_HEADER_SIZE];
     const size_t size = header_size(table);
@@ -179,7 +179,7 @@ bool extract_file(const InstallTable& table, int index, const char* target_path,
         source_problem = true;
         return false;
     }
-    auto* target = static_cast<std::FILE*>(platform::open_file(target_path, "wb"));
+    auto* target = platform::open_file(target_path, "wb");
     if (target == nullptr) {
         std::fclose(package);
         source_problem = false;
@@ -199,7 +199,7 @@ bool extract_file(const InstallTable& table, int index, const char* target_path,
 
 bool package_is_complete(const InstallTable& table) {
     if (!usable(table)) return false;
-    auto* package = static_cast<std::FILE*>(platform::open_plain_file(PACKAGE_NAME));
+    auto* package = platform::open_plain_file(PACKAGE_NAME);
     if (package == nullptr) return false;
     unsigned char header[PACKAGE_HEADER_SIZE];
     const size_t size = header_size(table);
