@@ -40,7 +40,7 @@ protected:
 };
 
 TEST_F(RunLog, EachLineIsInTheFileAsItIsWrittenAndRunsAppend) {
-    std::ofstream(file) << "earlier run\n";
+    std::ofstream(file, std::ios::binary) << "earlier run\n";
     log_open(file.string().c_str(), false);
     ASSERT_TRUE(log_active());
     log_event("replaced %s %d bytes", "data/x.dat", 12345);
