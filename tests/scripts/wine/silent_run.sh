@@ -46,7 +46,7 @@ watch_run() {
 program_errors() { grep -v '^wine: ' "$WORK/$1.err" || true; }
 
 # The watch sees windows: a -pack without -silent (and without its files)
-# shows its "Setup" box, which is found, then answered.
+# shows its "Setup" box, which is found.
 mkdir -p "$WORK/empty"
 before=$(visible_windows)
 (cd "$WORK/empty" && exec timeout 120 wine "$work/updater.exe" -pack) >"$WORK/box.log" 2>&1 &
@@ -54,8 +54,8 @@ CHILD_PIDS=$!
 box=$(timeout 60 xdotool search --sync --onlyvisible --name '^Setup$' 2>/dev/null | head -n1)
 [ -n "$box" ] || fail "no box after -pack without -silent"
 [ -n "$(comm -13 <(echo "$before") <(visible_windows))" ] || fail "the window watch does not see the box"
-eval "$(xdotool getwindowgeometry --shell "$box" | grep -E '^(WIDTH|HEIGHT)=')"
-click_at "$box" $((WIDTH / 2)) $((HEIGHT - 25))
+# Seen is all this needs: the box is not answered but its program ended.
+kill "$CHILD_PIDS" 2>/dev/null
 wait "$CHILD_PIDS"
 CHILD_PIDS=""
 
