@@ -17,6 +17,7 @@
 namespace {
 
 platform::LineFile* log_file = nullptr;
+std::string open_path;
 bool tell = false;
 bool told = false;
 
@@ -101,6 +102,7 @@ void log_open(const char* path, bool tell_problems) {
     tell = tell_problems;
     told = false;
     log_file = platform::line_file_open(path);
+    if (log_file != nullptr) open_path = path;
     if (log_file == nullptr) {
         // The failure names the file; said once, then the run goes on.
         char what[600];
@@ -112,9 +114,12 @@ void log_open(const char* path, bool tell_problems) {
 void log_close() {
     platform::line_file_close(log_file);
     log_file = nullptr;
+    open_path.clear();
 }
 
 bool log_active() { return log_file != nullptr; }
+
+const char* log_path() { return log_file != nullptr ? open_path.c_str() : nullptr; }
 
 void log_event(const char* format, ...) {
     if (log_file == nullptr) return;

@@ -12,6 +12,9 @@
 void log_open(const char* path, bool tell_problems);
 void log_close();
 bool log_active();
+// The path of the open log as given to log_open (UTF-8), or null when no
+// log is open: pages and messages name it so a player can hand it on.
+const char* log_path();
 
 // One event line; the text is made with the printf format. Bytes that are
 // no UTF-8, and control characters, are written as \xNN.
