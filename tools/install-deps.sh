@@ -7,6 +7,8 @@ packages=(
   libsdl2-dev libfreetype-dev fonts-liberation
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick libx11-dev openbox procps
+  # SHA-256 of the update package from the system's libcrypto.
+  libssl-dev
   # clang with its sanitizer and libFuzzer runtimes (only recommended by clang).
   libstb-dev clang libclang-rt-dev
   # The Windows build (mingw-w64 cross compilers) and its tests under Wine.

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "install/file_table.h"
+#include "install/package_check.h"
 #include "install/package_header.h"
 #include "install/run_plan.h"
 
@@ -40,6 +41,9 @@ enum class RunPhase : uint8_t {
 // page goes on being drawn), before the run stops at it.
 constexpr uint64_t BUSY_TARGET_WAIT_MS = 2000;
 constexpr uint64_t BUSY_RETRY_MS = 50;
+// The package is checked against its checksum file for about this long a
+// step, so the page goes on being drawn while a large one is hashed.
+constexpr uint64_t PACKAGE_CHECK_STEP_MS = 40;
 
 class InstallRun {
 public:
@@ -51,7 +55,9 @@ public:
     // One step into install_folder; readme_file names the chosen language's
     // readme in the working folder (the source of readme entries).
     // The first step checks the sources, plans the run and checks the
-    // targets, and touches nothing when a check fails; a step after a
+    // targets, and touches nothing when a check fails. With a checksum file
+    // beside the package, the first steps hash the whole package (a piece
+    // each) and the run goes on only when it matches. A step after a
     // failure plans and checks again for the entries left. Each later step
     // copies one entry beside its target and starts it on its way to the
     // disk; the copies wait in their planned group, which is made durable
@@ -75,6 +81,8 @@ public:
 
 private:
     StepOutcome start(const char* install_folder, const char* readme_file);
+    StepOutcome open_package(const char* readme_file);
+    StepOutcome check_package(const char* install_folder, const char* readme_file);
     StepOutcome plan_from(int first, const char* install_folder, const char* readme_file);
     StepOutcome replace_entry(int index, const char* readme_file);
     StepOutcome copy_entry(int index);
@@ -99,6 +107,10 @@ private:
     RunPlan plan;
     platform::SourceFile* package = nullptr;
     PackageHeader header;
+    // The package is open and its header read; it is being checked.
+    bool package_opened = false;
+    int64_t package_size = 0;
+    PackageCheck check;
     // Copies made but not yet committed, in table order, and their entries.
     platform::PendingFile* waiting[WAITING_COPIES_MAX] = {};
     int waiting_entry[WAITING_COPIES_MAX] = {};

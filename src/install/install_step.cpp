@@ -94,6 +94,14 @@ StepOutcome InstallRun::start(const char* install_folder, const char* readme_fil
         folder_made = true;
         if (compose_path(path, "%s/editor", install_folder)) platform::make_folder(path);
     }
+    if (!package_opened) {
+        const StepOutcome opened = open_package(readme_file);
+        if (opened != StepOutcome::progressed) return opened;
+    }
+    return check_package(install_folder, readme_file);
+}
+
+StepOutcome InstallRun::open_package(const char* readme_file) {
     // Every source must be there; the package is opened here once for the
     // whole run, and a short or damaged one is found before anything is touched.
     for (int i = 0; i < table.count; ++i)
@@ -104,14 +112,14 @@ StepOutcome InstallRun::start(const char* install_folder, const char* readme_fil
     const size_t header_size = static_cast<size_t>(table.count) * 4;
     bool usable =
         package != nullptr && platform::source_file_read(package, 0, header.bytes, header_size);
-    const int64_t size = platform::source_file_size(package);
+    package_size = platform::source_file_size(package);
     const int64_t needed = usable ? header.image_offset(table, table.count) : 0;
-    if (usable && !header.complete(table, size)) {
+    if (usable && !header.complete(table, package_size)) {
         char problem[160];
         std::snprintf(problem, sizeof problem,
                       "the package is %" PRId64 " bytes, its header announces %" PRId64
                       " (or a negative size)",
-                      size, needed);
+                      package_size, needed);
         platform::record_failure(PACKAGE_NAME, problem);
         usable = false;
     }
@@ -121,8 +129,42 @@ StepOutcome InstallRun::start(const char* install_folder, const char* readme_fil
         package = nullptr;
         return StepOutcome::source_problem;
     }
-    log_event("package %s %" PRId64 " bytes, %d images of %" PRId64 " bytes: complete",
-              PACKAGE_NAME, size, table.count, needed - static_cast<int64_t>(header_size));
+    package_opened = true;
+    check.begin(package, package_size);
+    return StepOutcome::progressed;
+}
+
+StepOutcome InstallRun::check_package(const char* install_folder, const char* readme_file) {
+    // The whole package is hashed through the handle the copies read from,
+    // so what was checked is what is copied.
+    if (check.state() == PackageCheckState::checking &&
+        check.advance(PACKAGE_CHECK_STEP_MS) == PackageCheckState::checking) {
+        step_deferred = true;
+        return StepOutcome::progressed;
+    }
+    package_opened = false;
+    const size_t header_size = static_cast<size_t>(table.count) * 4;
+    char line[300];
+    std::snprintf(line, sizeof line,
+                  "package %s %" PRId64 " bytes, %d images of %" PRId64 " bytes: complete",
+                  PACKAGE_NAME, package_size, table.count,
+                  header.image_offset(table, table.count) - static_cast<int64_t>(header_size));
+    switch (check.state()) {
+    case PackageCheckState::unchecked:
+        log_event("%s, not verified (no %s)", line, CHECKSUM_FILE_NAME);
+        break;
+    case PackageCheckState::verified:
+        log_event("%s, verified against %s", line, CHECKSUM_FILE_NAME);
+        break;
+    case PackageCheckState::checking:  // not left while checking
+    case PackageCheckState::failed:
+        log_failure(check.digest_read() ? "verify the package" : "read the checksum file");
+        log_event("%s, failed the check against %s: download the update again", line,
+                  CHECKSUM_FILE_NAME);
+        platform::source_file_close(package);
+        package = nullptr;
+        return StepOutcome::source_problem;
+    }
     return plan_from(0, install_folder, readme_file);
 }
 

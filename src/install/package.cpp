@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
+#include "install/checksum_file.h"
 #include "install/run_log.h"
 #include "platform/platform.h"
 
@@ -48,6 +50,60 @@ int64_t measure(const char* name) {
     if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
     std::fclose(file);
     return length;
+}
+
+// The package's bytes as they now are on the disk through the system's
+// SHA-256, with large reads; false (recorded) when any cannot be read.
+bool hash_package(int64_t expected_size, Sha256Digest& digest) {
+    platform::SourceFile* package = platform::source_file_open(PACKAGE_NAME);
+    if (package == nullptr) return false;
+    bool hashed = platform::source_file_size(package) == expected_size;
+    if (!hashed) platform::record_failure(PACKAGE_NAME, "the package changed while it was packed");
+    platform::Sha256* hash = hashed ? platform::sha256_create() : nullptr;
+    hashed = hash != nullptr;
+    static unsigned char piece[1 << 20];
+    for (int64_t at = 0; hashed && at < expected_size;) {
+        const size_t length = expected_size - at < int64_t{sizeof piece}
+                                  ? static_cast<size_t>(expected_size - at)
+                                  : sizeof piece;
+        hashed = platform::source_file_read(package, at, piece, length) &&
+                 platform::sha256_add(hash, piece, length);
+        at += static_cast<int64_t>(length);
+    }
+    hashed = hashed && platform::sha256_finish(hash, digest);
+    platform::sha256_destroy(hash);
+    platform::source_file_close(package);
+    return hashed;
+}
+
+// Writes the checksum file of a package just made durable: aside, then
+// moved over the old one in one step, and on the disk before true.
+bool write_checksum_file(const Sha256Digest& digest) {
+    char line[CHECKSUM_LINE_SIZE];
+    format_checksum_line(digest, line);
+    platform::PendingFile* pending = platform::pending_file_create(CHECKSUM_FILE_NAME);
+    if (pending == nullptr) return false;
+    const size_t length = std::strlen(line);
+    if (std::fwrite(line, 1, length, platform::pending_file_stream(pending)) != length) {
+        platform::record_system_error(CHECKSUM_FILE_NAME);
+        platform::pending_file_discard(pending);
+        return false;
+    }
+    return platform::pending_file_commit(pending, true) && platform::flush_folder_entries(".");
+}
+
+// An older checksum file describes the older package: it goes, durably,
+// before the new package takes the name, so that no moment (not even after
+// a power cut) pairs the new package with it.
+bool remove_old_checksum_file() {
+    platform::PathInfo info;
+    if (!platform::path_info(CHECKSUM_FILE_NAME, info)) return false;
+    if (info.kind == platform::PathKind::missing) return true;
+    if (!platform::remove_file(CHECKSUM_FILE_NAME)) {
+        platform::record_system_error(CHECKSUM_FILE_NAME);
+        return false;
+    }
+    return platform::flush_folder_entries(".");
 }
 
 }  // namespace
@@ -111,13 +167,35 @@ bool pack_update_package(const InstallTable& table) {
         platform::pending_file_discard(pending);
         return false;
     }
-    // Reported as packed only once the package and its name are on the disk:
-    // a power cut after the message keeps it.
-    if (!platform::pending_file_commit(pending, true) || !platform::flush_folder_entries(".")) {
+    // Reported as packed only once the package and its name are on the disk,
+    // and its checksum file after it: a power cut after the message keeps
+    // both. A cut before leaves the old pair, or a package without one.
+    platform::PendingFile* const written_package[] = {pending};
+    if (!platform::pending_files_flush(written_package, 1)) {
+        log_failure("write");
+        platform::pending_file_discard(pending);
+        return false;
+    }
+    if (!remove_old_checksum_file()) {
+        log_failure("remove the old checksum file");
+        platform::pending_file_discard(pending);
+        return false;
+    }
+    if (!platform::pending_file_commit(pending, false) || !platform::flush_folder_entries(".")) {
         log_failure("write");
         return false;
     }
-    log_event("package %s written, %" PRId64 " bytes", PACKAGE_NAME, total);
+    // The checksum describes the bytes the package holds on the disk, read
+    // back from it, whatever the sources did meanwhile.
+    Sha256Digest digest;
+    if (!hash_package(total, digest) || !write_checksum_file(digest)) {
+        log_failure("write the checksum file");
+        return false;
+    }
+    char hex[2 * platform::SHA256_BYTES + 1];
+    digest_to_hex(digest, hex);
+    log_event("package %s written, %" PRId64 " bytes, SHA-256 %s in %s", PACKAGE_NAME, total, hex,
+              CHECKSUM_FILE_NAME);
     return true;
 }
 

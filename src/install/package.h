@@ -6,10 +6,13 @@
 
 #include "install/file_table.h"
 
-// Builds "update.dat" in the working folder from the table's files found there.
+// Builds "update.dat" in the working folder from the table's files found there,
+// and beside it its checksum file "update.dat.sha256" (install/checksum_file.h).
 // The package is written under a temporary name and moved over "update.dat"
-// only when complete; on false an existing "update.dat" is left as it was.
-// A file whose length changes between its measuring and its copying fails it.
+// only when complete; on false an existing "update.dat" is left as it was
+// (without its checksum file when the failure came once the new package was
+// on the disk). A file whose length changes between its measuring and its
+// copying fails it.
 bool pack_update_package();
 bool pack_update_package(const InstallTable& table);
 

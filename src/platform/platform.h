@@ -273,6 +273,21 @@ bool volume_free_space(const char* path, uint64_t& volume_id, uint64_t& free_byt
 // commit. False, with out empty, when the system cannot name any.
 bool file_holders(const char* path, char* out, size_t capacity);
 
+// ---------------------------------------------------------------- hashing
+
+// SHA-256 as the system computes it (its cryptographic library: libcrypto,
+// CNG on Windows), fed in pieces of any size.
+constexpr size_t SHA256_BYTES = 32;
+struct Sha256;
+// A new hash; null, with the failure recorded, when the system gives none.
+Sha256* sha256_create();
+// Adds length bytes; false (recorded) when the system fails.
+bool sha256_add(Sha256* hash, const void* data, size_t length);
+// The digest of every byte added; false (recorded) when the system fails.
+// The hash is spent either way: only sha256_destroy is left to call.
+bool sha256_finish(Sha256* hash, unsigned char (&digest)[SHA256_BYTES]);
+void sha256_destroy(Sha256* hash);
+
 // ---------------------------------------------------------------- time
 
 // Milliseconds since an arbitrary start; never goes back, whatever the

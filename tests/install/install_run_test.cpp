@@ -14,6 +14,8 @@
 #include "install/file_table.h"
 #include "install/install_run.h"
 #include "install/registry.h"
+#include "install/run_log.h"
+#include "install/silent_run.h"
 #include "platform/platform.h"
 #include "support/program.h"
 #include "support/system.h"
@@ -549,6 +551,146 @@ TEST_F(InstallRun, YesOnTheQuickStartPageDeletesEveryQstFileWhateverItsCase) {
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"d.qst.bak", "keep.txt", "qst"}));
 }
+
+// The package checked against update.dat.sha256 beside it before the first
+// file is touched: by the wizard (each case) and by -silent (exit 3 for a
+// refusal), with what the log says about it.
+std::string sha256_hex(const std::string& bytes) {
+    platform::Sha256* hash = platform::sha256_create();
+    EXPECT_NE(hash, nullptr);
+    unsigned char digest[platform::SHA256_BYTES] = {};
+    EXPECT_TRUE(platform::sha256_add(hash, bytes.data(), bytes.size()));
+    EXPECT_TRUE(platform::sha256_finish(hash, digest));
+    platform::sha256_destroy(hash);
+    std::string hex;
+    for (unsigned char byte : digest) {
+        static const char DIGITS[] = "0123456789abcdef";
+        hex += DIGITS[byte >> 4];
+        hex += DIGITS[byte & 0x0F];
+    }
+    return hex;
+}
+
+struct ChecksumCase {
+    const char* name;
+    bool updated;
+    // What the log says: the failure line (empty for none), then the package line's end.
+    const char* failure;
+    const char* package_line_end;
+};
+
+class PackageChecksum : public InstallRun, public ::testing::WithParamInterface<ChecksumCase> {
+protected:
+    void SetUp() override {
+        InstallRun::SetUp();
+        const std::string package = read_file(work / "update.dat");
+        const std::string line = sha256_hex(package) + "  update.dat\n";
+        const std::string name = GetParam().name;
+        if (name == "verified") write_file(work / "update.dat.sha256", line);
+        if (name == "verified_crlf_upper_binary") {
+            std::string upper = line.substr(0, 64);
+            for (char& c : upper)
+                if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+            write_file(work / "update.dat.sha256", upper + " *update.dat\r\n");
+        }
+        if (name == "one_byte_changed_in_an_image") {
+            std::string changed = package;
+            changed[PACKAGE_HEADER_SIZE + 5000] ^= 0x01;  // inside an image
+            write_file(work / "update.dat", changed);
+            write_file(work / "update.dat.sha256", line);
+        }
+        if (name == "truncated") write_file(work / "update.dat.sha256", line.substr(0, 40));
+        if (name == "names_another_file")
+            write_file(work / "update.dat.sha256", sha256_hex(package) + "  update.zip\n");
+        if (name == "is_a_folder") fs::create_directories(work / "update.dat.sha256");
+        log_file = root / "run.log";
+    }
+    void TearDown() override {
+        log_close();
+        InstallRun::TearDown();
+    }
+
+    // The log's events, without their time stamps.
+    std::vector<std::string> logged() {
+        log_close();
+        std::vector<std::string> events;
+        std::ifstream in(log_file, std::ios::binary);
+        for (std::string line; std::getline(in, line);)
+            events.push_back(line.size() > 25 ? line.substr(25) : line);
+        return events;
+    }
+    // The log holds the failure (when one is expected) and then the package line.
+    void expect_logged() {
+        const std::vector<std::string> events = logged();
+        const ChecksumCase& c = GetParam();
+        const auto package_line =
+            std::find_if(events.begin(), events.end(), [](const std::string& event) {
+                return event.rfind("package update.dat ", 0) == 0;
+            });
+        ASSERT_NE(package_line, events.end());
+        EXPECT_EQ(package_line->substr(package_line->find(": complete") + 10),
+                  c.package_line_end);
+        const auto failed = std::find_if(events.begin(), events.end(), [](const std::string& e) {
+            return e.rfind("failed ", 0) == 0;
+        });
+        if (c.failure[0] == '\0') {
+            EXPECT_EQ(failed, events.end()) << *failed;
+            return;
+        }
+        ASSERT_NE(failed, events.end());
+        EXPECT_EQ(failed->rfind(c.failure, 0), 0u) << *failed;
+        EXPECT_EQ(failed + 1, package_line);
+    }
+    fs::path log_file;
+};
+
+TEST_P(PackageChecksum, TheWizardRunsOnlyAPackageThatMatches) {
+    log_open(log_file.string().c_str(), false);
+    start_on_ready_page();
+    program->click_caption("Next >");
+    ASSERT_TRUE(run_to(GetParam().updated ? PAGE_COMPLETED : PAGE_SOURCE_ERROR));
+    EXPECT_EQ(replaced_targets(), GetParam().updated ? INSTALL_FILE_COUNT : 0);
+    EXPECT_EQ(program->updater().file_counter, GetParam().updated ? 47 : 0);
+    EXPECT_EQ(registry_version(), GetParam().updated ? NEW_VERSION_TEXT : "Version 3.69");
+    expect_logged();
+}
+
+TEST_P(PackageChecksum, TheRunWithoutAWindowRunsOnlyAPackageThatMatches) {
+    const std::string log_text = log_file.string();
+    const char* const argv[] = {"updater", "-silent", "-log", log_text.c_str()};
+    SilentRequest request;
+    request.log_file = log_text.c_str();
+    request.argc = 4;
+    request.argv = argv;
+    cwd = std::make_unique<WorkingFolder>(work);
+    EXPECT_EQ(run_silent(request), GetParam().updated ? SILENT_UPDATED : SILENT_SOURCE_PROBLEM);
+    EXPECT_EQ(replaced_targets(), GetParam().updated ? INSTALL_FILE_COUNT : 0);
+    EXPECT_EQ(registry_version(), GetParam().updated ? NEW_VERSION_TEXT : "Version 3.69");
+    expect_logged();
+}
+
+const char* const VERIFIED = ", verified against update.dat.sha256";
+const char* const REFUSED = ", failed the check against update.dat.sha256: download the update again";
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Packages, PackageChecksum, ::testing::Values(
+    ChecksumCase{"verified", true, "", VERIFIED},
+    ChecksumCase{"verified_crlf_upper_binary", true, "", VERIFIED},
+    ChecksumCase{"none", true, "", ", not verified (no update.dat.sha256)"},
+    ChecksumCase{"one_byte_changed_in_an_image", false,
+                 "failed verify the package: update.dat: the package does not match its checksum "
+                 "file update.dat.sha256 (its SHA-256 is ", REFUSED},
+    ChecksumCase{"truncated", false,
+                 "failed read the checksum file: update.dat.sha256: the checksum file is not a "
+                 "SHA-256 checksum line", REFUSED},
+    ChecksumCase{"names_another_file", false,
+                 "failed read the checksum file: update.dat.sha256: the checksum file names another "
+                 "file than update.dat", REFUSED},
+    ChecksumCase{"is_a_folder", false, "failed read the checksum file: update.dat.sha256: ", REFUSED}),
+    [](const ::testing::TestParamInfo<ChecksumCase>& case_info) {
+        return std::string(case_info.param.name);
+    });
+// clang-format on
 
 // A table with a readme entry and a "pics.cfg" entry, which the shipped
 // table does not have.

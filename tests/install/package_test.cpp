@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "install/package_check.h"
 #include "package_files.h"
 #ifndef _WIN32
 #include "support/fifo_watchdog.h"
@@ -36,7 +37,8 @@ protected:
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(folder.path())) {
             const std::string name = entry.path().filename().string();
-            bool known = name == "update.dat" || entry.is_directory();
+            bool known =
+                name == "update.dat" || name == "update.dat.sha256" || entry.is_directory();
             for (int i = 0; i < table.count; ++i)
                 known = known || name == table.entries[i].file_name;
             if (!known) names.push_back(name);
@@ -73,6 +75,59 @@ TEST_F(PackageTest, PackageIsHeaderPlusFilesAndEveryEntryRoundTrips) {
     }
 }
 
+std::string sha256_hex(const std::string& bytes) {
+    platform::Sha256* hash = platform::sha256_create();
+    unsigned char digest[platform::SHA256_BYTES] = {};
+    EXPECT_TRUE(platform::sha256_add(hash, bytes.data(), bytes.size()));
+    EXPECT_TRUE(platform::sha256_finish(hash, digest));
+    platform::sha256_destroy(hash);
+    std::string hex;
+    for (unsigned char byte : digest) {
+        static const char DIGITS[] = "0123456789abcdef";
+        hex += DIGITS[byte >> 4];
+        hex += DIGITS[byte & 0x0F];
+    }
+    return hex;
+}
+
+// Beside the package, its checksum file in sha256sum's own form, describing
+// the package written (and replacing the one of an older package); the
+// package itself is the header and the images, nothing more.
+TEST_F(PackageTest, ChecksumFileBesideThePackageDescribesIt) {
+    write_sources(folder.path(), table, typical_lengths());
+    write(package_path(), pattern(3000, 5));
+    write(folder / "update.dat.sha256", sha256_hex(pattern(3000, 5)) + "  update.dat\n");
+    ASSERT_TRUE(pack_update_package());
+    const std::string package = read(package_path());
+    EXPECT_EQ(read(folder / "update.dat.sha256"), sha256_hex(package) + "  update.dat\n");
+    EXPECT_EQ(check_whole_package(), PackageCheckState::verified);
+    EXPECT_TRUE(strays().empty());
+}
+
+// The check of a large package in steps (as the wizard does it, a frame
+// each): each step hashes at least one piece, and only the last decides.
+TEST_F(PackageTest, CheckInStepsEndsOnlyWithTheLastPiece) {
+    const std::string package = pattern((size_t{5} << 20) / 2, 6);  // two and a half pieces
+    write(package_path(), package);
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "last byte changed" : "as packed");
+        std::string said = package;
+        if (changed) said.back() = static_cast<char>(said.back() ^ 0x80);
+        write(folder / "update.dat.sha256", sha256_hex(said) + "  update.dat\n");
+        platform::SourceFile* source = platform::source_file_open("update.dat");
+        ASSERT_NE(source, nullptr);
+        PackageCheck check;
+        EXPECT_EQ(check.begin(source, platform::source_file_size(source)),
+                  PackageCheckState::checking);
+        EXPECT_EQ(check.advance(0), PackageCheckState::checking);
+        EXPECT_EQ(check.advance(0), PackageCheckState::checking);
+        EXPECT_EQ(check.advance(0),
+                  changed ? PackageCheckState::failed : PackageCheckState::verified);
+        EXPECT_EQ(check.hashed(), static_cast<int64_t>(package.size()));
+        platform::source_file_close(source);
+    }
+}
+
 TEST_F(PackageTest, PackingReplacesAnOlderPackage) {
     write_sources(folder.path(), table, std::vector<size_t>(INSTALL_FILE_COUNT, 1));
     write(package_path(), pattern(100000, 7));
@@ -95,9 +150,26 @@ TEST_F(PackageTest, MissingFileFailsBeforeThePackageIsTouched) {
     EXPECT_FALSE(fs::exists(package_path()));
 
     const std::string old_package = pattern(5000, 9);
+    const std::string old_checksum = sha256_hex(old_package) + "  update.dat\n";
     write(package_path(), old_package);
+    write(folder / "update.dat.sha256", old_checksum);
     EXPECT_FALSE(pack_update_package());
     EXPECT_EQ(read(package_path()), old_package);
+    EXPECT_EQ(read(folder / "update.dat.sha256"), old_checksum);
+    EXPECT_TRUE(strays().empty());
+}
+
+// A checksum file that cannot be replaced (here a folder of that name) fails
+// the packing before the package is replaced: the old package never meets
+// a checksum file of another.
+TEST_F(PackageTest, ChecksumFileThatCannotBeReplacedKeepsTheOldPackage) {
+    write_sources(folder.path(), table, typical_lengths());
+    const std::string old_package = pattern(5000, 9);
+    write(package_path(), old_package);
+    fs::create_directories(folder / "update.dat.sha256" / "inside");
+    EXPECT_FALSE(pack_update_package());
+    EXPECT_EQ(read(package_path()), old_package);
+    EXPECT_TRUE(fs::is_directory(folder / "update.dat.sha256" / "inside"));
     EXPECT_TRUE(strays().empty());
 }
 
@@ -178,11 +250,14 @@ TEST_F(PackCopyPassTest, FailingCopyPassKeepsTheOldPackage) {
         SCOPED_TRACE(c.what);
         write_sources(folder.path(), table, lengths);
         const std::string old_package = pattern(777, 3);
+        const std::string old_checksum = sha256_hex(old_package) + "  update.dat\n";
         write(package_path(), old_package);
+        write(folder / "update.dat.sha256", old_checksum);
         change = {folder / c.file, c.new_length};
 
         EXPECT_FALSE(pack_update_package());
         EXPECT_EQ(read(package_path()), old_package);
+        EXPECT_EQ(read(folder / "update.dat.sha256"), old_checksum);
         EXPECT_TRUE(strays().empty());
     }
 }
