@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # "updater -pack" as a user runs it, with no display: in a folder holding the
-# 46 files it writes update.dat, says so on standard error and exits 0; with a
+# 46 files it writes update.dat and update.dat.sha256 (which sha256sum -c
+# accepts), says so on standard error and exits 0; with a
 # file missing, or a FIFO in its place, it says it could not and exits 1,
 # leaving no update.dat.
 set -euo pipefail
@@ -45,12 +46,16 @@ size=$(stat -c %s update.dat)
 [ "$size" -eq $((184 + total)) ] || fail "update.dat is $size bytes, not $((184 + total))"
 # The last image ends the package.
 cmp -s <(tail -c $((45 * 1000 + 17)) update.dat) ZipSFX.bin || fail "last image differs"
+# Beside it, its checksum file, which sha256sum confirms.
+[ "$(cat update.dat.sha256)" = "$(sha256sum update.dat)" ] || fail "checksum file: $(cat update.dat.sha256)"
+sha256sum --quiet --strict -c update.dat.sha256 || fail "sha256sum -c refuses the checksum file"
 
-rm update.dat "${names[20]}"
+rm update.dat update.dat.sha256 "${names[20]}"
 run
 [ "$code" -eq 1 ] || fail "exit code $code after a failed packing"
 grep -qxF "Setup: Unable to pack files" <<<"$messages" || fail "messages: $messages"
 [ ! -e update.dat ] || fail "update.dat written although a file is missing"
+[ ! -e update.dat.sha256 ] || fail "update.dat.sha256 written although a file is missing"
 left=$(ls -A | grep -vc '\.fnt$' || true)
 [ "$left" -eq 45 ] || fail "$left files besides the fonts, expected the 45 sources"
 

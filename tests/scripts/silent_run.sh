@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # "updater -silent" as a script or a remote shell runs it, with no display at
 # all: each exit code with the files and the key checked after the run (0
-# updated, 2 no key, 3 a short package, 4 a read-only target folder, 1 an
+# updated, 2 no key, 3 a short package or one that does not match its
+# checksum file, 4 a read-only target folder, 1 an
 # unknown option), no display library ever loaded, progress only on a
 # terminal, one line on standard error per failure; the log's lines of a
 # successful and of a failed run; "-pack -silent" with no box.
@@ -100,6 +101,25 @@ grep -qE "^$TIME failed check the package: update\.dat: the package is 1000000 b
 grep -qE "^$TIME exit 3$" "$log" || fail "failed run: no exit line"
 cp "$WORK/update.dat.whole" "$work/update.dat"
 
+# ---- 3: one byte changed in an image, with the package's checksum file:
+# refused before anything is touched, the log saying which check failed
+fresh
+(cd "$work" && sha256sum --quiet --strict -c update.dat.sha256) || fail "sha256sum -c refuses the fixture's checksum file"
+cp "$work/update.dat" "$WORK/update.dat.whole"
+at=$((184 + 700000))
+byte=$(od -An -tu1 -j "$at" -N1 "$work/update.dat" | tr -d ' ')
+printf "\\x$(printf %02x $(((byte + 1) % 256)))" | dd of="$work/update.dat" bs=1 seek="$at" conv=notrunc status=none
+cmp -s "$work/update.dat" "$WORK/update.dat.whole" && fail "changed package: the byte did not change"
+run -silent -log "$WORK/damaged.log"
+[ "$code" -eq 3 ] || fail "changed package: exit code $code, not 3"
+one_error "changed package" "^updater: the package is missing, short or damaged: update\.dat: the package does not match its checksum file update\.dat\.sha256 \(its SHA-256 is [0-9a-f]{64}, the checksum file says $(cut -c1-64 "$work/update.dat.sha256")\)$"
+untouched "changed package"
+grep -qE "^$TIME failed verify the package: update\.dat: the package does not match its checksum file update\.dat\.sha256 " "$WORK/damaged.log" ||
+  fail "changed package: no failure line: $(cat "$WORK/damaged.log")"
+grep -qE "^$TIME package update\.dat [0-9]+ bytes, 46 images of [0-9]+ bytes: complete, failed the check against update\.dat\.sha256: download the update again$" "$WORK/damaged.log" ||
+  fail "changed package: no package line: $(cat "$WORK/damaged.log")"
+cp "$WORK/update.dat.whole" "$work/update.dat"
+
 # ---- 4: a read-only target folder (a read-only file system for root, whom
 # permissions do not stop), found before anything is touched
 fresh
@@ -143,7 +163,7 @@ for event in start command-line working-folder registry-key installed-version lo
   grep -qE "^$TIME $event " "$log" || fail "update: no '$event' line in the log"
 done
 grep -qE "^$TIME start updater [0-9.]+ on Linux " "$log" || fail "update: start line"
-grep -qE "^$TIME package update\.dat $(stat -c %s "$work/update.dat") bytes, 46 images of [0-9]+ bytes: complete$" "$log" ||
+grep -qE "^$TIME package update\.dat $(stat -c %s "$work/update.dat") bytes, 46 images of [0-9]+ bytes: complete, verified against update\.dat\.sha256$" "$log" ||
   fail "update: package line"
 grep -qE "^$TIME free-space $game: [0-9]+ bytes free, the run needs [0-9]+$" "$log" || fail "update: free space line"
 # Each entry replaced, with its bytes; the group made durable after it (its files and their folders).

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows build against a Linux build of the same tree: the seven fonts
 # are byte for byte the same, and "updater.exe -pack" under Wine writes the
-# same update.dat as the Linux program from the same 46 files.
+# same update.dat and update.dat.sha256 as the Linux program from the same
+# 46 files.
 set -euo pipefail
 windows_program=$(realpath "$1")
 windows_build=$(realpath "$2")
@@ -33,4 +34,6 @@ done
 (cd "$folder/windows" && env -u DISPLAY -u WAYLAND_DISPLAY \
     timeout 120 wine "$windows_program" -pack 2>/dev/null) || fail "updater.exe failed to pack"
 cmp "$folder/linux/update.dat" "$folder/windows/update.dat" || fail "the packages differ"
-echo "fonts and package match the Linux build: ok"
+cmp "$folder/linux/update.dat.sha256" "$folder/windows/update.dat.sha256" || fail "the checksum files differ"
+(cd "$folder/windows" && sha256sum --quiet --strict -c update.dat.sha256) || fail "sha256sum -c refuses updater.exe's checksum file"
+echo "fonts, package and checksum file match the Linux build: ok"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The Windows build without a window, under Wine on a private X server:
-# "updater.exe -pack -silent" packs with no box; "updater.exe -silent"
-# updates the installation while no new top-level window exists, exits 0,
-# with every file new, the key's Version recorded and its log written; and
+# "updater.exe -pack -silent" packs with no box, its checksum file beside the
+# package; a package with one byte changed is refused (exit 3, nothing
+# touched); "updater.exe -silent" updates the installation while no new
+# top-level window exists, exits 0, with every file new, the package
+# verified, the key's Version recorded and its log written; and
 # "start /wait" in cmd returns the exit codes (1 for an unknown option, 2
 # with no key). The window watch is shown to see windows: the "Setup" box of
 # a -pack without -silent is found by it.
@@ -68,8 +70,25 @@ expected=184
 for rel in "${INSTALL_FILES[@]}"; do expected=$((expected + $(stat -c %s "$work/${rel##*/}"))); done
 [ "$(stat -c %s "$work/update.dat")" -eq "$expected" ] || fail "-pack -silent made a package of another size"
 
-# The update with no window.
+[ "$(cat "$work/update.dat.sha256")" = "$(cd "$work" && sha256sum update.dat)" ] ||
+  fail "-pack -silent: checksum file $(cat "$work/update.dat.sha256")"
+
+# A package with one byte changed in an image, beside its checksum file:
+# refused before any file is touched, exit 3.
 write_game_key "$game" || fail "could not write the game key"
+cp "$work/update.dat" "$WORK/update.dat.whole"
+at=$((184 + 700000))
+byte=$(od -An -tu1 -j "$at" -N1 "$work/update.dat" | tr -d ' ')
+printf "\\x$(printf %02x $(((byte + 1) % 256)))" | dd of="$work/update.dat" bs=1 seek="$at" conv=notrunc status=none
+watch_run damaged wine ./updater.exe -silent -log "$(winpath "$WORK/damaged.log")"
+[ "$code" -eq 3 ] || fail "a changed package: exit code $code, not 3: $(program_errors damaged)"
+cmp -s <(cd "$game" && sha1sum "${INSTALL_FILES[@]/#\//}") "$WORK/sums.old" || fail "a changed package: a target was changed"
+grep -q ' failed verify the package: update.dat: the package does not match its checksum file update.dat.sha256 ' "$WORK/damaged.log" ||
+  fail "a changed package: log $(cat "$WORK/damaged.log")"
+[ "$(game_version)" = "Version 3.69" ] || fail "a changed package: Version changed"
+cp "$WORK/update.dat.whole" "$work/update.dat"
+
+# The update with no window.
 watch_run update wine ./updater.exe -silent -log "$(winpath "$WORK/update.log")"
 [ "$code" -eq 0 ] || fail "updater.exe -silent exited with $code: $(program_errors update)"
 [ -z "$new_windows" ] || fail "updater.exe -silent showed a window: $new_windows"
@@ -84,6 +103,8 @@ grep -qE ' start updater [0-9.]+ on Windows [0-9.]+ ' "$log" || fail "log: start
 grep -qF ' registry-key HKEY_LOCAL_MACHINE\Software\Quillmoor Ltd\Stadiora 01-02 (64-bit view)' "$log" ||
   fail "log: the key and its view"
 [ "$(grep -c ' replaced ' "$log")" -eq 46 ] || fail "log: not 46 entries replaced"
+grep -q ' package update.dat [0-9]* bytes, 46 images of [0-9]* bytes: complete, verified against update.dat.sha256' "$log" ||
+  fail "log: the package was not verified"
 [ "$(tail -n1 "$log" | cut -d' ' -f2-)" = "exit 0" ] || fail "log: last line $(tail -n1 "$log")"
 
 # cmd's "start /wait" hands the exit code on.
