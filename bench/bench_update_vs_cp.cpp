@@ -149,6 +149,10 @@ int measure(const std::vector<fs::path>& programs, uint64_t total_mb, int repeti
         std::fprintf(stderr, "packing failed\n");
         return 1;
     }
+    // The update alone: without its checksum file the package is not
+    // hashed first (bench_checksum weighs that check), and the run takes the
+    // 48 frames the script gives it.
+    fs::remove(f.work / "update.dat.sha256");
 
     // Sources per target folder, for one cp each.
     std::vector<std::string> cp_root = {"cp"}, cp_data = {"cp"}, cp_editor = {"cp"};
