@@ -12,14 +12,17 @@
 //           into the same layout and `sync`; and `updater -silent` without
 //           the checksum file, to show the check's share.
 //
-// Printed per size: min, median and max of each side and the ratio of the
-// medians (the spread shows how noisy the machine was).
+// Printed per size: min, median and max of each side's wall-clock time and
+// the ratio of the medians (the spread shows how noisy the machine was), and
+// the same of its processor time (user + system of every process it ran),
+// which a machine busy with other work disturbs less.
 //
 //   bench_checksum [MB ...]     package sizes in MB (default: 56 256)
 //   BENCH_REPETITIONS=n         repetitions per side (default 7)
 //   BENCH_UPDATER=path          the updater to measure (default: this build's)
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,11 +47,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Seconds of one timed side: wall clock and processor; negative when a
+// process did not exit with 0.
+struct Time {
+    double wall = 0;
+    double cpu = 0;
+    Time& operator+=(const Time& other) {
+        if (wall < 0 || other.wall < 0) wall = -1;
+        else wall += other.wall, cpu += other.cpu;
+        return *this;
+    }
+};
+
+double seconds_of(const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+}
+
 // Runs argv (found on PATH unless it holds a slash) in folder with env added,
-// its output to /dev/null; the wall-clock seconds, or a negative number when
-// it does not exit with 0.
-double run(const std::vector<std::string>& argv, const fs::path& folder,
-           const std::vector<std::string>& env = {}) {
+// its output to /dev/null.
+Time run(const std::vector<std::string>& argv, const fs::path& folder,
+         const std::vector<std::string>& env = {}) {
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
@@ -70,12 +88,15 @@ double run(const std::vector<std::string>& argv, const fs::path& folder,
     const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
     fs::current_path(previous);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
+    if (spawned != 0) return {-1, 0};
     int status = 0;
-    waitpid(pid, &status, 0);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    Time time;
+    time.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    time.cpu = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) time.wall = -1;
+    return time;
 }
 
 void write_bytes(const fs::path& path, uint64_t size, uint64_t& state) {
@@ -94,34 +115,41 @@ std::string relative(const InstallFile& entry) {
     return std::string(entry.subfolder).substr(1) + entry.file_name;
 }
 
+double median_of(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 struct Figures {
-    std::vector<double> seconds;
-    double min() const { return *std::min_element(seconds.begin(), seconds.end()); }
-    double max() const { return *std::max_element(seconds.begin(), seconds.end()); }
-    double median() const {
-        std::vector<double> sorted = seconds;
-        std::sort(sorted.begin(), sorted.end());
-        const size_t n = sorted.size();
-        return n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-    }
+    std::vector<double> wall, cpu;
+    double median() const { return median_of(wall); }
+    double cpu_median() const { return median_of(cpu); }
 };
 
-void print(const char* label, const char* side, const Figures& figures) {
-    std::printf("  %-7s %-36s min %8.1f  median %8.1f  max %8.1f ms\n", label, side,
-                figures.min() * 1e3, figures.median() * 1e3, figures.max() * 1e3);
+void print(const char* label, const char* side, const Figures& f) {
+    std::printf(
+        "  %-7s %-36s wall min %8.1f median %8.1f max %8.1f | cpu min %8.1f median %8.1f max "
+        "%8.1f ms\n",
+        label, side, *std::min_element(f.wall.begin(), f.wall.end()) * 1e3, f.median() * 1e3,
+        *std::max_element(f.wall.begin(), f.wall.end()) * 1e3,
+        *std::min_element(f.cpu.begin(), f.cpu.end()) * 1e3, f.cpu_median() * 1e3,
+        *std::max_element(f.cpu.begin(), f.cpu.end()) * 1e3);
 }
 
 // Times the sides in turn, repetitions times each after one run of each
 // that is not counted; before runs each side's set-up, untimed.
 bool interleave(std::vector<Figures>& figures, int repetitions,
-                const std::vector<double (*)(void*)>& sides, void* context) {
+                const std::vector<Time (*)(void*)>& sides, void* context) {
     figures.assign(sides.size(), Figures());
     for (int rep = -1; rep < repetitions; ++rep) {
         for (size_t turn = 0; turn < sides.size(); ++turn) {
             const size_t side = (turn + static_cast<size_t>(rep + 1)) % sides.size();
-            const double seconds = sides[side](context);
-            if (seconds < 0) return false;
-            if (rep >= 0) figures[side].seconds.push_back(seconds);
+            const Time time = sides[side](context);
+            if (time.wall < 0) return false;
+            if (rep < 0) continue;
+            figures[side].wall.push_back(time.wall);
+            figures[side].cpu.push_back(time.cpu);
         }
     }
     return true;
@@ -144,38 +172,34 @@ void reset_targets(const Fixture& f, const fs::path& base) {
     run({"sync"}, f.root);
 }
 
-double check_by_program(void* context) {
+Time check_by_program(void* context) {
     const auto& f = *static_cast<Fixture*>(context);
     return run({f.self.string(), "--check"}, f.work);
 }
 
-double check_by_sha256sum(void* context) {
+Time check_by_sha256sum(void* context) {
     return run({"sha256sum", "update.dat"}, static_cast<Fixture*>(context)->work);
 }
 
-double update_checked(void* context) {
+Time update_checked(void* context) {
     const auto& f = *static_cast<Fixture*>(context);
     reset_targets(f, f.game);
     return run({f.updater.string(), "-silent"}, f.work, f.headless);
 }
 
-double update_unchecked(void* context) {
+Time update_unchecked(void* context) {
     const auto& f = *static_cast<Fixture*>(context);
     reset_targets(f, f.game);
     return run({f.updater.string(), "-silent"}, f.unchecked, f.headless);
 }
 
-double by_hand(void* context) {
+Time by_hand(void* context) {
     const auto& f = *static_cast<Fixture*>(context);
     reset_targets(f, f.copies);
-    double seconds = run({"sha256sum", "--quiet", "--strict", "-c", "update.dat.sha256"}, f.work);
-    for (const auto& cp : f.cps) {
-        if (seconds < 0) break;
-        const double copied = run(cp, f.root);
-        seconds = copied < 0 ? -1 : seconds + copied;
-    }
-    const double synced = seconds < 0 ? -1 : run({"sync"}, f.root);
-    return synced < 0 ? -1 : seconds + synced;
+    Time time = run({"sha256sum", "--quiet", "--strict", "-c", "update.dat.sha256"}, f.work);
+    for (const auto& cp : f.cps) time += run(cp, f.root);
+    time += run({"sync"}, f.root);
+    return time;
 }
 
 int measure(Fixture f, uint64_t total_mb, int repetitions) {
@@ -204,7 +228,7 @@ int measure(Fixture f, uint64_t total_mb, int repetitions) {
         write_bytes(f.old / INSTALL_FILES[i].file_name, size, state);
     }
     f.headless = {"UPDATER_BACKEND=headless", "UPDATER_REGISTRY=" + f.registry.string()};
-    if (run({f.updater.string(), "-pack"}, f.work, f.headless) < 0) {
+    if (run({f.updater.string(), "-pack"}, f.work, f.headless).wall < 0) {
         std::fprintf(stderr, "packing failed\n");
         return 1;
     }
@@ -229,9 +253,11 @@ int measure(Fixture f, uint64_t total_mb, int repetitions) {
     }
     print("check", "updater's check (SHA-256, compare)", check[0]);
     print("", "sha256sum update.dat", check[1]);
-    std::printf("  check / sha256sum, ratio of medians %.2f (%.0f MB/s against %.0f MB/s)\n",
-                check[0].median() / check[1].median(), package_mb / check[0].median(),
-                package_mb / check[1].median());
+    std::printf(
+        "  check / sha256sum, ratio of medians: wall %.2f (%.0f MB/s against %.0f MB/s), cpu "
+        "%.2f\n",
+        check[0].median() / check[1].median(), package_mb / check[0].median(),
+        package_mb / check[1].median(), check[0].cpu_median() / check[1].cpu_median());
     std::vector<Figures> update;
     if (!interleave(update, repetitions, {update_checked, by_hand, update_unchecked}, &f)) {
         std::fprintf(stderr, "an update failed\n");
@@ -241,9 +267,11 @@ int measure(Fixture f, uint64_t total_mb, int repetitions) {
     print("", "sha256sum -c + cp + sync", update[1]);
     print("", "updater -silent, no checksum file", update[2]);
     std::printf(
-        "  checked update / (sha256sum -c + cp + sync), ratio of medians %.2f; the check adds "
-        "%.1f ms to the update's median\n",
-        update[0].median() / update[1].median(), (update[0].median() - update[2].median()) * 1e3);
+        "  checked update / (sha256sum -c + cp + sync), ratio of medians: wall %.2f, cpu %.2f; "
+        "the check adds %.1f ms wall, %.1f ms cpu to the update's medians\n",
+        update[0].median() / update[1].median(), update[0].cpu_median() / update[1].cpu_median(),
+        (update[0].median() - update[2].median()) * 1e3,
+        (update[0].cpu_median() - update[2].cpu_median()) * 1e3);
     std::fflush(stdout);
     std::error_code ignored;
     fs::remove_all(f.root, ignored);
