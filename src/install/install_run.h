@@ -42,8 +42,10 @@ enum class RunPhase : uint8_t {
 constexpr uint64_t BUSY_TARGET_WAIT_MS = 2000;
 constexpr uint64_t BUSY_RETRY_MS = 50;
 // The package is checked against its checksum file for about this long a
-// step, so the page goes on being drawn while a large one is hashed.
-constexpr uint64_t PACKAGE_CHECK_STEP_MS = 40;
+// step: a package of common size (hashed at hundreds of MB a second) is
+// checked within the first step, and one on a slow disk still lets the page
+// be drawn, and Escape be seen, every second.
+constexpr uint64_t PACKAGE_CHECK_STEP_MS = 1000;
 
 class InstallRun {
 public:
