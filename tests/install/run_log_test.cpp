@@ -2,6 +2,8 @@
 // written, appended to what the file held, always valid UTF-8.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -147,7 +149,15 @@ TEST_F(RunLog, ALogNamedByTheOptionIsNeverShortened) {
     EXPECT_EQ(fs::file_size(file), earlier.size() + 1 + 25 + 7);
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+TEST_F(RunLog, TheProgramsOwnLogIsInTheLocalApplicationData) {
+    const char* local = std::getenv("LOCALAPPDATA");
+    if (local == nullptr || *local == '\0') GTEST_SKIP() << "no LOCALAPPDATA here";
+    char path[1100];
+    ASSERT_TRUE(default_log_path(path, sizeof path, false));
+    EXPECT_EQ(std::string(path), std::string(local) + "\\Stadiora 01-02 Update\\updater.log");
+}
+#else
 TEST_F(RunLog, TheProgramsOwnLogIsInTheStateFolderOfTheXdgRules) {
     const std::string home = (folder / "home").string();
     const std::string state_home = (folder / "state").string();
