@@ -50,15 +50,15 @@ bool opens_run(const std::string& text, size_t at) {
 // Rewrites the log at path holding only its newest whole runs that fit in
 // keep bytes (the newest whole lines when its last run alone does not): the
 // new content is written aside, forced to the disk and moved over the old
-// file in one step, so a crash leaves one or the other. Its new size, or -1
-// when it could not be rewritten (the file is then as it was).
-int64_t keep_newest_runs(const std::string& path, uint64_t keep) {
+// file in one step, so a crash leaves one or the other. False when it could
+// not be rewritten (the file is then as it was).
+bool keep_newest_runs(const std::string& path, uint64_t keep) {
     platform::SourceFile* source = platform::source_file_open(path.c_str());
-    if (source == nullptr) return -1;
+    if (source == nullptr) return false;
     const int64_t size = platform::source_file_size(source);
     if (size < 0) {
         platform::source_file_close(source);
-        return -1;
+        return false;
     }
     const uint64_t length = std::min<uint64_t>(keep, static_cast<uint64_t>(size));
     std::string tail(static_cast<size_t>(length), '\0');
@@ -66,7 +66,7 @@ int64_t keep_newest_runs(const std::string& path, uint64_t keep) {
                                          source, size - static_cast<int64_t>(length),
                                          tail.data(), tail.size());
     platform::source_file_close(source);
-    if (!read) return -1;
+    if (!read) return false;
     // Whole lines only: the one the window cut into is dropped, and so is
     // a last one without its end.
     size_t first = 0;
@@ -86,17 +86,35 @@ int64_t keep_newest_runs(const std::string& path, uint64_t keep) {
         at = end == std::string::npos ? tail.size() : end + 1;
     }
     platform::PendingFile* aside = platform::pending_file_create(path.c_str());
-    if (aside == nullptr) return -1;
+    if (aside == nullptr) return false;
     const size_t kept = tail.size() - first;
     std::FILE* stream = platform::pending_file_stream(aside);
     if (kept > 0 && std::fwrite(tail.data() + first, 1, kept, stream) != kept) {
         platform::pending_file_discard(aside);
-        return -1;
+        return false;
     }
-    if (!platform::pending_file_commit(aside, true)) return -1;
-    platform::flush_folder_entries(folder_of(path).c_str());
-    return static_cast<int64_t>(kept);
+    if (!platform::pending_file_commit(aside, true)) return false;
+    return platform::flush_folder_entries(folder_of(path).c_str());
 }
+
+// The log's own failures must not take the place of the failure the run
+// is reporting (which a failed line is often about): it is put back.
+class KeptFailure {
+public:
+    KeptFailure() : saved(platform::last_failure()) {}
+    ~KeptFailure() {
+        platform::clear_failure();
+        if (saved.code != 0) platform::record_error(saved.path, saved.code);
+        else if (saved.path[0] != '\0' || saved.text[0] != '\0')
+            platform::record_failure(saved.path, saved.text);
+        if (saved.detail[0] != '\0') platform::add_failure_detail(saved.detail);
+    }
+    KeptFailure(const KeptFailure&) = delete;
+    KeptFailure& operator=(const KeptFailure&) = delete;
+
+private:
+    const platform::Failure saved;
+};
 
 // Makes the program's own log hold at most keep bytes, reopening it when it
 // was open (the old file is gone once the new one is moved over it).
@@ -179,6 +197,7 @@ void write_line(const char* text) {
     line += ' ';
     append_clean(line, text);
     line += '\n';
+    const KeptFailure kept;
     if (limit != 0) {
         // Others may write the file too: its size is read, not counted.
         if (file_size(open_path.c_str()) + line.size() > limit) shorten(limit / 2);

@@ -2,7 +2,6 @@
 // written, appended to what the file held, always valid UTF-8.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -209,7 +208,10 @@ TEST_F(RunLog, ALineTheDiskCannotTakeWholeIsLeftOutWhole) {
               0);
     struct Unmount {
         fs::path at;
-        ~Unmount() { testing_support::run_command({"umount", at.string()}); }
+        ~Unmount() {
+            log_close();  // an open file keeps the file system busy
+            testing_support::run_command({"umount", at.string()});
+        }
     } unmount{small};
     // The log fills its first page but for 10 bytes; a filler takes every
     // other page.
@@ -226,12 +228,15 @@ TEST_F(RunLog, ALineTheDiskCannotTakeWholeIsLeftOutWhole) {
     }
     log_open(log.string().c_str(), false);
     ASSERT_TRUE(log_active());
+    // The failure the run reports stays the one it reports.
+    platform::record_failure("update.dat", "the package is short");
     log_event("replaced %s", std::string(200, 'r').c_str());
+    EXPECT_STREQ(platform::last_failure().path, "update.dat");
+    EXPECT_STREQ(platform::last_failure().text, "the package is short");
     std::ifstream in(log, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text.size(), earlier.size());
     EXPECT_TRUE(text == earlier) << "the lines before were changed";
-    EXPECT_EQ(platform::last_failure().code, ENOSPC);
 
     fs::remove(small / "filler");
     log_event("exit 4");
