@@ -1,6 +1,7 @@
-// The program: reads its options; with -silent runs without a window,
-// otherwise picks the backend, joins the arguments into one argument text
-// and runs the wizard.
+// The program: reads its options; answers --help and --version; with
+// -silent runs without a window, otherwise picks the backend, joins the
+// arguments into one argument text and runs the wizard. Every run that
+// works keeps a log: the file -log names, else the program's own.
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -10,9 +11,29 @@
 #include "frame/options.h"
 #include "install/run_log.h"
 #include "install/silent_run.h"
+#include "platform/cp1252_text.h"
 #include "platform/platform.h"
 #include "wizard/messages.h"
 #include "wizard/updater.h"
+
+namespace {
+
+// The usage or the version on standard output; a program started with no
+// console to write to (from the desktop on Windows) shows it in a box.
+int tell(const std::string& text) {
+    if (platform::attach_parent_console()) {
+        platform::write_stream(platform::Stream::out, text.data(), text.size());
+        return 0;
+    }
+    if (!platform::select_backend(platform::default_backend_name())) return 0;
+    // A box shows the program's own code page; a path may hold more.
+    const std::string shown =
+        platform::PATHS_ARE_UTF8 ? platform::utf8_to_cp1252(text.c_str()) : text;
+    platform::backend().message_box("updater", shown.c_str());
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc_given, char** argv_given) {
     // The arguments as the program holds texts (UTF-8 on Windows too).
@@ -22,11 +43,17 @@ int main(int argc_given, char** argv_given) {
     const int argc = static_cast<int>(pointers.size());
     const char* const* argv = pointers.data();
     const ProgramOptions options = read_options(argc, argv);
+    if (options.help) {
+        char log[1100];
+        return tell(usage_text(default_log_path(log, sizeof log, false) ? log : nullptr));
+    }
+    if (options.version) return tell(version_text());
     if (options.silent) {
         // No backend at all: nothing can open a window or load a display library.
         SilentRequest request;
         request.pack = options.pack;
         request.log_file = options.log_file;
+        request.log_without_file = options.log_without_file;
         request.unknown = options.unknown;
         request.argc = argc;
         request.argv = argv;
@@ -36,11 +63,18 @@ int main(int argc_given, char** argv_given) {
     const char* chosen = std::getenv("UPDATER_BACKEND");
     const char* name =
         (chosen != nullptr && *chosen != '\0') ? chosen : platform::default_backend_name();
-    if (!platform::select_backend(name)) return 2;
-    // A log that cannot be written is passed over in silence: the window is
-    // where this run speaks.
+    // Open before the frame starts, so a failure before the first page
+    // (display, fonts, window, package) is in it too. A log that cannot be
+    // written is passed over in silence: the window is where this run speaks.
     if (options.log_file != nullptr) log_open(options.log_file, false);
+    else log_open_default();
     log_start(argc, argv);
+    if (!platform::select_backend(name)) {
+        log_event("failed start the window system: %s: it cannot start here", name);
+        log_event("exit 2");
+        log_close();
+        return 2;
+    }
     const std::string arguments = argument_text(argc, argv);
     const int code = frame::run_program(
         arguments.c_str(), []() -> QMIO* { return new (std::nothrow) UPDATER(); },

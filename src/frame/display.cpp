@@ -1,8 +1,35 @@
 // The window and the back buffer behind it.
+#include <cstdio>
+
 #include "frame/frame_state.h"
 #include "frame/qmio.h"
+#include "install/run_log.h"
 #include "platform/platform.h"
+#include "render/folder.h"
+#include "render/font.h"
 #include "resources/resources.h"
+
+namespace {
+
+// A start-up failure goes into the run's log too, with the system's own
+// cause when one was recorded, else the given text.
+int log_graphics_failure(int status, const char* what, const char* path, const char* text) {
+    if (platform::last_failure().text[0] == '\0') platform::record_failure(path, text);
+    log_failure(what);
+    return status;
+}
+
+int log_font_failure(int status, const FOLDER* folder, int slot) {
+    char path[1100];
+    std::snprintf(path, sizeof path, "%s%c%s", folder != nullptr && folder->path() != nullptr ? folder->path() : ".",
+                  platform::PATH_SEPARATOR, FONT_FILE_NAMES[slot]);
+    if (status == GFX_FONT_MISSING) platform::record_system_error(path);
+    return log_graphics_failure(status, "load font", path,
+                                status == GFX_FONT_SHORT ? "the font file is short or damaged"
+                                                         : "not enough memory");
+}
+
+}  // namespace
 
 int QMIO::open_graphics(int16_t width, int16_t height, const char* title, bool maximized,
                         FOLDER* folder, int16_t min_height, int16_t max_height, int16_t min_width,
@@ -12,6 +39,7 @@ int QMIO::open_graphics(int16_t width, int16_t height, const char* title, bool m
     render::Surface& surface = context.surface;
     platform::Backend& backend = context.backend();
     surface.opening = true;
+    platform::clear_failure();
 
     if (min_width == -1 || max_width == -1) min_width = max_width = -1;
     if (min_height == -1 || max_height == -1) min_height = max_height = -1;
@@ -49,19 +77,22 @@ int QMIO::open_graphics(int16_t width, int16_t height, const char* title, bool m
 
     if (client_w <= 0 || client_h <= 0 ||
         !backend.create_window(title, client_w, client_h, resources::window_icon()))
-        return GFX_NO_WINDOW;
+        return log_graphics_failure(GFX_NO_WINDOW, "open window", "",
+                                    "the window system gives no window");
     window.window = true;
 
     const platform::Size client = backend.client_size();
     const int status = allocate_back_buffer(static_cast<int16_t>(client.width),
                                             static_cast<int16_t>(client.height));
-    if (status != GFX_OK) return status;
+    if (status != GFX_OK)
+        return log_graphics_failure(status, "open back buffer", "", "not enough memory");
     surface.opening = false;
 
-    if (!context.fonts.open_table()) return GFX_NO_FONT_TABLE;
+    if (!context.fonts.open_table())
+        return log_graphics_failure(GFX_NO_FONT_TABLE, "open fonts", "", "not enough memory");
     for (int slot = 0; slot < render::FONT_SLOT_COUNT; ++slot) {
         const int code = load_font(folder, slot);
-        if (code != GFX_OK) return code;
+        if (code != GFX_OK) return log_font_failure(code, folder, slot);
     }
     return GFX_OK;
 }

@@ -1,7 +1,8 @@
-// The program's options, each read as a whole argument: "-silent" and
-// "-log FILE". "-pack" keeps its first rule: it counts wherever it occurs,
-// also inside a longer argument. The wizard ignores every other argument;
-// a run without a window refuses them before it touches anything.
+// The program's options, each read as a whole argument: "-silent", "-log
+// FILE", the usage ("--help", "-h", "/?") and "--version". "-pack" keeps its
+// first rule: it counts wherever it occurs, also inside a longer argument.
+// The wizard ignores every other argument; a run without a window refuses
+// them before it touches anything.
 #pragma once
 
 #include <string>
@@ -9,9 +10,11 @@
 struct ProgramOptions {
     bool pack = false;
     bool silent = false;
+    bool help = false;     // "--help", "-h" or "/?": the usage, and nothing else
+    bool version = false;  // "--version": the version, and nothing else
     const char* log_file = nullptr;  // null without "-log FILE"
-    // The first argument that is none of the above (or a "-log" with no
-    // file name after it); null when there is none.
+    bool log_without_file = false;   // a "-log" with no file name after it
+    // The first argument that is none of the above; null when there is none.
     const char* unknown = nullptr;
 };
 
@@ -22,3 +25,10 @@ ProgramOptions read_options(int argc, const char* const* argv);
 // name joined by spaces, the log's file name left out (so that the "-pack"
 // test does not find it there).
 std::string argument_text(int argc, const char* const* argv);
+
+// What "--help" prints: the options, the exit codes and where the log is
+// (log_path: the program's own log, or null when the system names no place
+// for it). Lines end in "\n".
+std::string usage_text(const char* log_path);
+// What "--version" prints: "updater 1.0.0\n".
+std::string version_text();

@@ -2,6 +2,7 @@
 // with one write, so a crash of the program leaves every line before it.
 #include "install/run_log.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -20,6 +21,110 @@ platform::LineFile* log_file = nullptr;
 std::string open_path;
 bool tell = false;
 bool told = false;
+uint64_t limit = 0;  // the bound of the program's own log; 0: none
+
+// A line's time stamp and the space after it ("2026-12-16T16:40:01.123Z ").
+constexpr size_t STAMP_LENGTH = 25;
+
+// The size of the file at path; 0 when there is none (or it is no plain file).
+uint64_t file_size(const char* path) {
+    platform::PathInfo info;
+    if (!platform::path_info(path, info) || info.kind != platform::PathKind::plain_file) return 0;
+    return info.size;
+}
+
+// The folder part of a path ("." when it has none).
+std::string folder_of(const std::string& path) {
+    size_t end = path.find_last_of(platform::PATH_SEPARATOR == '\\' ? "\\/" : "/");
+    if (end == std::string::npos) return ".";
+    if (end == 0) return path.substr(0, 1);
+    return path.substr(0, end);
+}
+
+// True when the line starting at text[at] opens a run ("<time> start ...").
+bool opens_run(const std::string& text, size_t at) {
+    return at + STAMP_LENGTH + 6 <= text.size() &&
+           text.compare(at + STAMP_LENGTH - 1, 7, " start ") == 0;
+}
+
+// Rewrites the log at path holding only its newest whole runs that fit in
+// keep bytes (the newest whole lines when its last run alone does not): the
+// new content is written aside, forced to the disk and moved over the old
+// file in one step, so a crash leaves one or the other. False when it could
+// not be rewritten (the file is then as it was).
+bool keep_newest_runs(const std::string& path, uint64_t keep) {
+    platform::SourceFile* source = platform::source_file_open(path.c_str());
+    if (source == nullptr) return false;
+    const int64_t size = platform::source_file_size(source);
+    if (size < 0) {
+        platform::source_file_close(source);
+        return false;
+    }
+    const uint64_t length = std::min<uint64_t>(keep, static_cast<uint64_t>(size));
+    std::string tail(static_cast<size_t>(length), '\0');
+    const bool read = length == 0 || platform::source_file_read(
+                                         source, size - static_cast<int64_t>(length),
+                                         tail.data(), tail.size());
+    platform::source_file_close(source);
+    if (!read) return false;
+    // Whole lines only: the one the window cut into is dropped, and so is
+    // a last one without its end.
+    size_t first = 0;
+    if (length < static_cast<uint64_t>(size)) {
+        const size_t end = tail.find('\n');
+        first = end == std::string::npos ? tail.size() : end + 1;
+    }
+    const size_t last_end = tail.rfind('\n');
+    tail.resize(last_end == std::string::npos || last_end < first ? first : last_end + 1);
+    // From the oldest run that starts inside, so no run is kept in part.
+    for (size_t at = first; at < tail.size();) {
+        if (opens_run(tail, at)) {
+            first = at;
+            break;
+        }
+        const size_t end = tail.find('\n', at);
+        at = end == std::string::npos ? tail.size() : end + 1;
+    }
+    platform::PendingFile* aside = platform::pending_file_create(path.c_str());
+    if (aside == nullptr) return false;
+    const size_t kept = tail.size() - first;
+    std::FILE* stream = platform::pending_file_stream(aside);
+    if (kept > 0 && std::fwrite(tail.data() + first, 1, kept, stream) != kept) {
+        platform::pending_file_discard(aside);
+        return false;
+    }
+    if (!platform::pending_file_commit(aside, true)) return false;
+    return platform::flush_folder_entries(folder_of(path).c_str());
+}
+
+// The log's own failures must not take the place of the failure the run
+// is reporting (which a failed line is often about): it is put back.
+class KeptFailure {
+public:
+    KeptFailure() : saved(platform::last_failure()) {}
+    ~KeptFailure() {
+        platform::clear_failure();
+        if (saved.code != 0) platform::record_error(saved.path, saved.code);
+        else if (saved.path[0] != '\0' || saved.text[0] != '\0')
+            platform::record_failure(saved.path, saved.text);
+        if (saved.detail[0] != '\0') platform::add_failure_detail(saved.detail);
+    }
+    KeptFailure(const KeptFailure&) = delete;
+    KeptFailure& operator=(const KeptFailure&) = delete;
+
+private:
+    const platform::Failure saved;
+};
+
+// Makes the program's own log hold at most keep bytes, reopening it when it
+// was open (the old file is gone once the new one is moved over it).
+void shorten(uint64_t keep) {
+    const bool was_open = log_file != nullptr;
+    platform::line_file_close(log_file);
+    log_file = nullptr;
+    keep_newest_runs(open_path, keep);
+    if (was_open) log_file = platform::line_file_open(open_path.c_str());
+}
 
 void say_problem(const char* what) {
     if (!tell || told) return;
@@ -92,6 +197,12 @@ void write_line(const char* text) {
     line += ' ';
     append_clean(line, text);
     line += '\n';
+    const KeptFailure kept;
+    if (limit != 0) {
+        // Others may write the file too: its size is read, not counted.
+        if (file_size(open_path.c_str()) + line.size() > limit) shorten(limit / 2);
+        if (log_file == nullptr || file_size(open_path.c_str()) + line.size() > limit) return;
+    }
     if (!platform::line_file_write(log_file, line.data(), line.size())) say_problem("file");
 }
 
@@ -101,6 +212,7 @@ void log_open(const char* path, bool tell_problems) {
     log_close();
     tell = tell_problems;
     told = false;
+    limit = 0;
     log_file = platform::line_file_open(path);
     if (log_file != nullptr) open_path = path;
     if (log_file == nullptr) {
@@ -111,10 +223,41 @@ void log_open(const char* path, bool tell_problems) {
     }
 }
 
+void log_open_bounded(const char* path, uint64_t bound) {
+    log_close();
+    tell = false;
+    told = false;
+    open_path = path;
+    // A run writes a few kilobytes (a line per file): one that starts with
+    // this much room seldom has to shorten the file while it runs.
+    if (file_size(path) + bound / 16 > bound) shorten(bound / 2);
+    log_file = platform::line_file_open(path);
+    if (log_file == nullptr) {
+        open_path.clear();
+        return;
+    }
+    limit = bound;
+}
+
+bool default_log_path(char* out, size_t capacity, bool make) {
+    char folder[1024];
+    if (!platform::state_folder(folder, sizeof folder, make)) return false;
+    const int length =
+        std::snprintf(out, capacity, "%s%cupdater.log", folder, platform::PATH_SEPARATOR);
+    return length > 0 && static_cast<size_t>(length) < capacity;
+}
+
+void log_open_default() {
+    char path[1100];
+    log_close();
+    if (default_log_path(path, sizeof path, true)) log_open_bounded(path, DEFAULT_LOG_BOUND);
+}
+
 void log_close() {
     platform::line_file_close(log_file);
     log_file = nullptr;
     open_path.clear();
+    limit = 0;
 }
 
 bool log_active() { return log_file != nullptr; }

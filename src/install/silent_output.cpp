@@ -77,12 +77,18 @@ void SilentOutput::result(const char* text) {
 void SilentOutput::failure(const char* what) {
     char line[1400];
     format_failure(line, sizeof line - 1, what, platform::last_failure());
-    error(line);
+    if (log.empty()) {
+        error(line);
+        return;
+    }
+    char named[2500];
+    std::snprintf(named, sizeof named, "%s (log: %s)", line, log.c_str());
+    error(named);
 }
 
 void SilentOutput::error(const char* text) {
     end_progress_line();
-    char line[1500];
+    char line[2600];
     std::snprintf(line, sizeof line, "%s\n", text);
     write_out(platform::Stream::err, line);
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -22,13 +23,17 @@ public:
     void progress(int files_done, int files_total, int64_t bytes_done, int64_t bytes_total);
     // One line on standard output.
     void result(const char* text);
-    // The platform's last failure as one line on standard error.
+    // The platform's last failure as one line on standard error, naming
+    // the run's log when there is one (so it can be handed on).
     void failure(const char* what);
+    // The log that failure lines name; null for none.
+    void name_log(const char* path) { log = path != nullptr ? path : ""; }
     // A line of the program's own on standard error.
     void error(const char* text);
 
 private:
     void end_progress_line();
     bool terminal = false;
+    std::string log;
     size_t shown = 0;  // characters of the progress line now on the terminal
 };

@@ -92,10 +92,14 @@ int run_silent(const SilentRequest& request) {
         output.error(line);
         return SILENT_OTHER_FAILURE;
     }
-    if (request.log_file != nullptr) {
-        log_open(request.log_file, true);
-        log_start(request.argc, request.argv);
+    if (request.log_without_file) {
+        output.error("updater: -log needs a file name: -log FILE");
+        return SILENT_OTHER_FAILURE;
     }
+    if (request.log_file != nullptr) log_open(request.log_file, true);
+    else log_open_default();
+    log_start(request.argc, request.argv);
+    output.name_log(log_path());
     int code = SILENT_OTHER_FAILURE;
     if (request.pack) {
         platform::clear_failure();

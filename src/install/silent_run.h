@@ -16,7 +16,8 @@ enum SilentExit : int {
 
 struct SilentRequest {
     bool pack = false;
-    const char* log_file = nullptr;  // "-log FILE", or null
+    const char* log_file = nullptr;  // "-log FILE"; null: the program's own log
+    bool log_without_file = false;   // "-log" with no file name: refused
     const char* unknown = nullptr;   // an argument no option names: refused
     int argc = 0;                    // the whole command line, for the log
     const char* const* argv = nullptr;
@@ -25,5 +26,6 @@ struct SilentRequest {
 };
 
 // The whole run: refuses an unknown option before anything is touched,
-// opens the log, packs or updates, and gives the exit code.
+// opens the log (the one named, else the program's own), packs or updates,
+// and gives the exit code. A failure's line names the log.
 int run_silent(const SilentRequest& request);

@@ -14,8 +14,9 @@ enum class Stream { out, err };
 // Connects standard output and standard error to the console of the
 // command that started the program where they lead nowhere (a Windows
 // program built without a console of its own); a stream the command
-// redirected to a file or a pipe is kept. Does nothing elsewhere.
-void attach_parent_console();
+// redirected to a file or a pipe is kept. Does nothing elsewhere. True when
+// standard output leads somewhere now (always, elsewhere).
+bool attach_parent_console();
 // True when the stream is a terminal (a console on Windows), where a line
 // can be rewritten in place.
 bool stream_is_terminal(Stream stream);
@@ -27,11 +28,21 @@ struct LineFile;
 // Opens path for appending, creating it; null (with the failure recorded)
 // when it cannot be.
 LineFile* line_file_open(const char* path);
-// Appends the bytes with one write; false when not all were written.
+// Appends the bytes with one write; false (with the failure recorded) when
+// not all were written. A plain file is then cut back to its length before
+// the write, so a full disk never leaves part of a line in it.
 bool line_file_write(LineFile* file, const char* text, size_t length);
 // Forces what was written to the disk.
 bool line_file_sync(LineFile* file);
 void line_file_close(LineFile* file);
+
+// The folder each system keeps a program's own state files in (its log
+// when no -log names one): $XDG_STATE_HOME/updater (by default
+// ~/.local/state/updater) on Linux, a folder named for the product under
+// %LOCALAPPDATA% on Windows. With make, the folders on the way that are
+// missing are made (owner-only where the system has modes). False, with
+// out empty, when the system names no such place or it cannot be made.
+bool state_folder(char* out, size_t capacity, bool make);
 
 // The program's arguments, argv[0] first, as the program holds texts (on
 // Windows read from the wide command line, so a log file's name outside the

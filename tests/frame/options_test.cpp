@@ -1,5 +1,5 @@
 // The program's options: whole arguments, "-pack" anywhere, the log's file
-// name no option of its own.
+// name no option of its own; the usage and the version texts.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +16,9 @@ struct OptionsCase {
     bool silent;
     const char* log_file;
     const char* unknown;
+    bool log_without_file = false;
+    bool help = false;
+    bool version = false;
 };
 
 std::string joined(const OptionsCase& c) {
@@ -38,6 +41,9 @@ TEST_P(Options, AreReadAsWholeArguments) {
     EXPECT_EQ(options.silent, c.silent);
     EXPECT_STREQ(options.log_file, c.log_file);
     EXPECT_STREQ(options.unknown, c.unknown);
+    EXPECT_EQ(options.log_without_file, c.log_without_file);
+    EXPECT_EQ(options.help, c.help);
+    EXPECT_EQ(options.version, c.version);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -50,8 +56,15 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionsCase{{"-PACK"}, false, false, nullptr, "-PACK"},
                       OptionsCase{{"-silently"}, false, false, nullptr, "-silently"},
                       OptionsCase{{"-SILENT", "-verbose"}, false, false, nullptr, "-SILENT"},
-                      OptionsCase{{"-silent", "-log"}, false, true, nullptr, "-log"},
-                      OptionsCase{{"-log", "-silent"}, false, false, "-silent", nullptr}),
+                      OptionsCase{{"-silent", "-log"}, false, true, nullptr, nullptr, true},
+                      OptionsCase{{"-log", "-silent"}, false, false, "-silent", nullptr},
+                      OptionsCase{{"--help"}, false, false, nullptr, nullptr, false, true},
+                      OptionsCase{{"-silent", "-h"}, false, true, nullptr, nullptr, false, true},
+                      OptionsCase{{"/?", "-x"}, false, false, nullptr, "-x", false, true},
+                      OptionsCase{{"-HELP"}, false, false, nullptr, "-HELP"},
+                      OptionsCase{{"--version"}, false, false, nullptr, nullptr, false, false,
+                                  true},
+                      OptionsCase{{"-log", "--version"}, false, false, "--version", nullptr}),
     [](const auto& case_info) {
         return wizard_test::identifier("args " + joined(case_info.param));
     });
@@ -61,6 +74,19 @@ TEST(ArgumentText, JoinsTheArgumentsWithoutTheLogFileName) {
     EXPECT_EQ(argument_text(6, argv), "a -log -pack -log");
     const char* none[] = {"updater"};
     EXPECT_EQ(argument_text(1, none), "");
+}
+
+TEST(Usage, NamesTheOptionsEveryExitCodeAndTheLog) {
+    const std::string usage = usage_text("/home/p/.local/state/updater/updater.log");
+    for (const char* part : {"-silent", "-log FILE", "-pack", "--help, -h, /?", "--version"})
+        EXPECT_NE(usage.find(part), std::string::npos) << part;
+    for (const char* code : {"\n  0  updated", "\n  1  anything else", "\n  2  no installation",
+                             "\n  3  the package", "\n  4  a target"})
+        EXPECT_NE(usage.find(code), std::string::npos) << code;
+    EXPECT_NE(usage.find("\n  /home/p/.local/state/updater/updater.log\n"), std::string::npos);
+    EXPECT_EQ(usage.back(), '\n');
+    EXPECT_NE(usage_text(nullptr).find("only -log writes one"), std::string::npos);
+    EXPECT_EQ(version_text(), std::string("updater ") + UPDATER_PROJECT_VERSION + "\n");
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 # updated, 2 no key, 3 a short package or one that does not match its
 # checksum file, 4 a read-only target folder, 1 an
 # unknown option), no display library ever loaded, progress only on a
-# terminal, one line on standard error per failure; the log's lines of a
-# successful and of a failed run; "-pack -silent" with no box.
+# terminal, one line on standard error per failure, naming the log; the
+# log's lines of a successful and of a failed run; "-pack -silent" with no box.
 set -uo pipefail
 updater=$(realpath "$1")
 build=$(realpath "$2")
@@ -23,6 +23,9 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 make_fixture "$WORK" 300 >/dev/null || fail "could not prepare the installation"
+# The program's own log, where every run without -log writes.
+export XDG_STATE_HOME=$WORK/state
+own_log=$XDG_STATE_HOME/updater/updater.log
 regfile="$registry/Software/Quillmoor Ltd/Stadiora 01-02.reg"
 cp "$regfile" "$WORK/key.old"
 NEW_VERSION='Version 3.9.68 (ENG,ESP,FRA,ITA,NOR,POR,SVE,GER,DUT)'
@@ -67,6 +70,10 @@ run -silent -verbose -log "$WORK/refused.log"
 [ "$code" -eq 1 ] || fail "unknown option: exit code $code, not 1"
 one_error "unknown option" "^updater: unknown option '-verbose'"
 [ ! -e "$WORK/refused.log" ] || fail "unknown option: a log was written"
+[ ! -e "$own_log" ] || fail "unknown option: the program's own log was written"
+run -silent -log
+[ "$code" -eq 1 ] || fail "-log without a file name: exit code $code, not 1"
+one_error "-log without a file name" "^updater: -log needs a file name: -log FILE$"
 untouched "unknown option"
 
 # ---- 2: no key
@@ -74,7 +81,12 @@ fresh
 mv "$regfile" "$WORK/key.moved"
 run -silent
 [ "$code" -eq 2 ] || fail "no key: exit code $code, not 2"
-one_error "no key" "^updater: no installation found: $regfile: No such file or directory$"
+one_error "no key" "^updater: no installation found: $regfile: No such file or directory \\(log: $own_log\\)$"
+# Without -log the run's lines are in the program's own log.
+grep -qE "^$TIME command-line $updater -silent$" "$own_log" || fail "no key: own log: $(cat "$own_log")"
+grep -qE "^$TIME failed [A-Za-z ]+: $regfile: error 2: No such file or directory$" "$own_log" ||
+  fail "no key: own log has no failure line: $(cat "$own_log")"
+[ "$(tail -n1 "$own_log" | sed -E "s/^$TIME //")" = "exit 2" ] || fail "no key: own log ends $(tail -n1 "$own_log")"
 mv "$WORK/key.moved" "$regfile"
 untouched "no key"
 
@@ -84,7 +96,7 @@ cp "$work/update.dat" "$WORK/update.dat.whole"
 truncate -s 1000000 "$work/update.dat"
 run -silent -log "$WORK/failed.log"
 [ "$code" -eq 3 ] || fail "short package: exit code $code, not 3"
-one_error "short package" "^updater: the package is missing, short or damaged: update.dat: the package is 1000000 bytes"
+one_error "short package" "^updater: the package is missing, short or damaged: update.dat: the package is 1000000 bytes.* \\(log: $WORK/failed.log\\)$"
 untouched "short package"
 log=$WORK/failed.log
 grep -vE "^$TIME [a-z-]+( |$)" "$log" && fail "failed run: a log line out of form"
@@ -136,7 +148,7 @@ else
 fi
 run -silent
 [ "$code" -eq 4 ] || fail "read-only folder: exit code $code, not 4 ($err)"
-one_error "read-only folder" "^updater: a target cannot be written: $game/data/[^ ]+: $reason$"
+one_error "read-only folder" "^updater: a target cannot be written: $game/data/[^ ]+: $reason \\(log: $own_log\\)$"
 untouched "read-only folder"
 if [ -n "$mounted" ]; then
   umount "$mounted" && mounted=""
@@ -205,6 +217,6 @@ cmp -s "$work/update.dat" "$WORK/update.dat.before" || fail "-pack -silent: anot
 mv "$work/${INSTALL_FILES[20]##*/}" "$WORK/moved"
 run -silent -pack
 [ "$code" -eq 1 ] || fail "failed -pack -silent: exit code $code"
-one_error "failed -pack -silent" "^updater: packing failed: ${INSTALL_FILES[20]##*/}: No such file or directory$"
+one_error "failed -pack -silent" "^updater: packing failed: ${INSTALL_FILES[20]##*/}: No such file or directory \\(log: $own_log\\)$"
 grep -q 'Setup' "$WORK/err" && fail "-pack -silent showed the box's text"
 echo "silent run: ok"

@@ -1,11 +1,13 @@
 // The standard streams, the log file and the system's name on a POSIX system.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <new>
+#include <string>
 
 #include "platform/platform.h"
 #include "platform/posix/plain_file.h"
@@ -14,6 +16,7 @@ namespace platform {
 
 struct LineFile {
     int fd = -1;
+    std::string path;
 };
 
 namespace {
@@ -22,7 +25,7 @@ int descriptor(Stream stream) { return stream == Stream::out ? STDOUT_FILENO : S
 
 }  // namespace
 
-void attach_parent_console() {}
+bool attach_parent_console() { return true; }
 
 bool stream_is_terminal(Stream stream) { return isatty(descriptor(stream)) == 1; }
 
@@ -44,11 +47,24 @@ LineFile* line_file_open(const char* path) {
         return nullptr;
     }
     file->fd = fd;
+    file->path = path;
     return file;
 }
 
 bool line_file_write(LineFile* file, const char* text, size_t length) {
-    return file != nullptr && posix::write_all(file->fd, text, length);
+    if (file == nullptr) return false;
+    struct stat before;
+    const bool plain = fstat(file->fd, &before) == 0 && S_ISREG(before.st_mode);
+    errno = 0;
+    if (posix::write_all(file->fd, text, length)) return true;
+    const int error = errno != 0 ? errno : ENOSPC;  // a write of 0 bytes sets none
+    // A full disk took part of the line: cut it off, so that the file ends
+    // with the last whole line.
+    if (plain && ftruncate(file->fd, before.st_size) != 0) {
+        // Nothing more can be done; the failure told is the write's.
+    }
+    record_error(file->path.c_str(), error);
+    return false;
 }
 
 bool line_file_sync(LineFile* file) { return file != nullptr && fdatasync(file->fd) == 0; }

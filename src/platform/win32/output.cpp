@@ -16,6 +16,8 @@ namespace platform {
 
 struct LineFile {
     HANDLE handle = INVALID_HANDLE_VALUE;
+    std::wstring path;
+    std::string shown_path;  // as the program holds it, for the failure
 };
 
 namespace {
@@ -39,21 +41,22 @@ bool redirected(HANDLE handle) {
 
 }  // namespace
 
-void attach_parent_console() {
+bool attach_parent_console() {
     const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
     const bool out_usable = redirected(out) || is_console(out);
     const bool err_usable = redirected(err) || is_console(err);
-    if (out_usable && err_usable) return;
+    if (out_usable && err_usable) return true;
     // Fails when the starting process has no console (a scheduled task, the
     // desktop): nothing is shown then, and nothing needs to be.
-    if (AttachConsole(ATTACH_PARENT_PROCESS) == 0) return;
+    if (AttachConsole(ATTACH_PARENT_PROCESS) == 0) return out_usable;
     const HANDLE console =
         CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, 0, nullptr);
-    if (console == INVALID_HANDLE_VALUE) return;
+    if (console == INVALID_HANDLE_VALUE) return out_usable;
     if (!out_usable) SetStdHandle(STD_OUTPUT_HANDLE, console);
     if (!err_usable) SetStdHandle(STD_ERROR_HANDLE, console);
+    return true;
 }
 
 bool stream_is_terminal(Stream stream) { return is_console(GetStdHandle(handle_id(stream))); }
@@ -83,7 +86,9 @@ LineFile* line_file_open(const char* path) {
     }
     // Appending only: every write lands at the end, also when two runs share
     // a log, which others may read, write or remove meanwhile.
-    const HANDLE handle = CreateFileW(wide.c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+    // Its size can be read, to cut back a line the disk could not take whole.
+    const HANDLE handle = CreateFileW(wide.c_str(),
+                                      FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
@@ -97,11 +102,35 @@ LineFile* line_file_open(const char* path) {
         return nullptr;
     }
     file->handle = handle;
+    file->path = wide;
+    file->shown_path = path;
     return file;
 }
 
 bool line_file_write(LineFile* file, const char* text, size_t length) {
-    return file != nullptr && win32::write_all(file->handle, text, static_cast<DWORD>(length));
+    if (file == nullptr) return false;
+    LARGE_INTEGER before = {};
+    const bool plain = GetFileType(file->handle) == FILE_TYPE_DISK &&
+                       GetFileSizeEx(file->handle, &before) != 0;
+    SetLastError(ERROR_SUCCESS);
+    if (win32::write_all(file->handle, text, static_cast<DWORD>(length))) return true;
+    DWORD error = GetLastError();
+    if (error == ERROR_SUCCESS) error = ERROR_DISK_FULL;  // a write of 0 bytes sets none
+    // A full disk took part of the line: cut it off through a handle that
+    // may set the file's end (the log's own may only append).
+    if (plain) {
+        const HANDLE cutter = CreateFileW(file->path.c_str(), FILE_WRITE_DATA,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (cutter != INVALID_HANDLE_VALUE) {
+            FILE_END_OF_FILE_INFO end = {};
+            end.EndOfFile = before;
+            SetFileInformationByHandle(cutter, FileEndOfFileInfo, &end, sizeof end);
+            CloseHandle(cutter);
+        }
+    }
+    record_error(file->shown_path.c_str(), static_cast<long>(error));
+    return false;
 }
 
 bool line_file_sync(LineFile* file) {

@@ -6,7 +6,9 @@
 # top-level window exists, exits 0, with every file new, the package
 # verified, the key's Version recorded and its log written; and
 # "start /wait" in cmd returns the exit codes (1 for an unknown option, 2
-# with no key). The window watch is shown to see windows: the "Setup" box of
+# with no key); without -log the program's own log in %LOCALAPPDATA% holds
+# the failed run, and the failure's line names it; --help and --version
+# print and exit 0. The window watch is shown to see windows: the "Setup" box of
 # a -pack without -silent is found by it.
 # Usage: silent_run.sh <Windows build folder>
 set -uo pipefail
@@ -116,4 +118,39 @@ wine_reg delete 'HKLM\Software\Quillmoor Ltd' /f
 code=$?
 [ "$code" -eq 2 ] || fail "start /wait with no key: exit code $code"
 check_targets "$WORK" new || fail "a run with no key changed the files"
+
+# Without -log the run writes the program's own log in the user's local
+# application data; the failure's line names it.
+local_data=$(timeout 60 wine cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null | tr -d '\r')
+[ -n "$local_data" ] && [ "$local_data" != "%LOCALAPPDATA%" ] || fail "no LOCALAPPDATA"
+own_log_win="$local_data\Stadiora 01-02 Update\updater.log"
+own_log=$(timeout 60 winepath -u "$own_log_win" 2>/dev/null)
+[ -n "$own_log" ] || fail "winepath gave no path for $own_log_win"
+rm -f "$own_log"
+watch_run nokey wine ./updater.exe -silent
+[ "$code" -eq 2 ] || fail "-silent with no key: exit code $code"
+said=$(program_errors nokey | tr -d '\r')
+[[ "$said" == "updater: no installation found: "*" (log: $own_log_win)" ]] ||
+  fail "-silent with no key said: $said"
+[ -f "$own_log" ] || fail "no log at $own_log"
+grep -qE ' command-line [^ ]*updater\.exe" -silent$| command-line [^ ]*updater\.exe -silent$' "$own_log" ||
+  fail "own log: command line: $(cat "$own_log")"
+grep -q ' failed ' "$own_log" || fail "own log: no failure line: $(cat "$own_log")"
+[ "$(tail -n1 "$own_log" | tr -d '\r' | cut -d' ' -f2-)" = "exit 2" ] || fail "own log: last line $(tail -n1 "$own_log")"
+
+# --help and --version: to standard output, exit 0, no window; the usage
+# names the log's place.
+watch_run help wine ./updater.exe --help
+[ "$code" -eq 0 ] || fail "--help: exit code $code"
+[ -z "$new_windows" ] || fail "--help with an output showed a window"
+tr -d '\r' <"$WORK/help.out" | grep -q '^Usage: updater \[-silent\] \[-log FILE\] \[-pack\]$' ||
+  fail "--help: $(cat "$WORK/help.out")"
+tr -d '\r' <"$WORK/help.out" | grep -qxF "  $own_log_win" || fail "--help does not name $own_log_win"
+watch_run version wine ./updater.exe --version
+[ "$code" -eq 0 ] || fail "--version: exit code $code"
+[[ "$(tr -d '\r' <"$WORK/version.out")" =~ ^updater\ [0-9]+\.[0-9]+\.[0-9]+$ ]] ||
+  fail "--version: $(cat "$WORK/version.out")"
+watch_run question wine ./updater.exe '/?'
+[ "$code" -eq 0 ] || fail "/?: exit code $code"
+cmp -s "$WORK/help.out" "$WORK/question.out" || fail "/? and --help differ"
 echo "PASS"
