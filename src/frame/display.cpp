@@ -1,8 +1,32 @@
 // The window and the back buffer behind it.
+#include <cstdio>
+
 #include "frame/frame_state.h"
 #include "frame/qmio.h"
 #include "platform/platform.h"
+#include "render/folder.h"
+#include "render/font.h"
 #include "resources/resources.h"
+
+namespace {
+
+// Records why the font of slot could not be loaded, for the start-up
+// failure box and the log: the file where it was looked for and the reason.
+void record_font_failure(const FOLDER* folder, int slot, int code) {
+    char path[FOLDER_PATH_SIZE + 64];
+    const char* where = folder != nullptr && folder->path() != nullptr ? folder->path() : "";
+    std::snprintf(path, sizeof path, "%s%c%s", where, platform::PATH_SEPARATOR,
+                  FONT_FILE_NAMES[slot]);
+    switch (code) {
+    case GFX_FONT_MISSING: platform::record_system_error(path); break;
+    case GFX_FONT_SHORT:
+        platform::record_failure(path, "the file is shorter than a font or is no font");
+        break;
+    default: platform::record_failure(path, "not enough memory for the font"); break;
+    }
+}
+
+}  // namespace
 
 int QMIO::open_graphics(int16_t width, int16_t height, const char* title, bool maximized,
                         FOLDER* folder, int16_t min_height, int16_t max_height, int16_t min_width,
@@ -48,20 +72,31 @@ int QMIO::open_graphics(int16_t width, int16_t height, const char* title, bool m
     surface.screen_height = static_cast<int16_t>(client_h);
 
     if (client_w <= 0 || client_h <= 0 ||
-        !backend.create_window(title, client_w, client_h, resources::window_icon()))
+        !backend.create_window(title, client_w, client_h, resources::window_icon())) {
+        platform::record_failure("", "no window could be opened");
         return GFX_NO_WINDOW;
+    }
     window.window = true;
 
     const platform::Size client = backend.client_size();
     const int status = allocate_back_buffer(static_cast<int16_t>(client.width),
                                             static_cast<int16_t>(client.height));
-    if (status != GFX_OK) return status;
+    if (status != GFX_OK) {
+        platform::record_failure("", "not enough memory for the back buffer");
+        return status;
+    }
     surface.opening = false;
 
-    if (!context.fonts.open_table()) return GFX_NO_FONT_TABLE;
+    if (!context.fonts.open_table()) {
+        platform::record_failure("", "not enough memory for the font table");
+        return GFX_NO_FONT_TABLE;
+    }
     for (int slot = 0; slot < render::FONT_SLOT_COUNT; ++slot) {
         const int code = load_font(folder, slot);
-        if (code != GFX_OK) return code;
+        if (code != GFX_OK) {
+            record_font_failure(folder, slot, code);
+            return code;
+        }
     }
     return GFX_OK;
 }

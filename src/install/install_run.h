@@ -7,6 +7,7 @@
 #include "install/file_table.h"
 #include "install/package_header.h"
 #include "install/run_plan.h"
+#include "install/target_checks.h"
 
 namespace platform {
 struct PendingFile;
@@ -25,6 +26,9 @@ struct StepReport {
     // The part of the run done before this step: done / total (progressed only).
     int done = 0;
     int total = INSTALL_FILE_COUNT;
+    // A write problem found by the checks before the run for want of room:
+    // how much; zero otherwise.
+    RoomShortfall room;
 };
 
 // Where a run stands, from its position.
@@ -97,6 +101,7 @@ private:
     bool version_recorded = false;
     bool planned = false;  // false again after a failure: the run may resume elsewhere
     RunPlan plan;
+    RoomShortfall room;  // what the last checks found missing, if room was
     platform::SourceFile* package = nullptr;
     PackageHeader header;
     // Copies made but not yet committed, in table order, and their entries.
