@@ -181,6 +181,8 @@ class PageImage : public WizardTest, public ::testing::WithParamInterface<Golden
 
 TEST_P(PageImage, MatchesItsGoldenImage) {
     start();  // no installation: the not-installed page
+    // Each page as it shows with no failure to explain.
+    updater().captured_failure = CapturedFailure();
     std::snprintf(updater().installed_version, UPDATER_TEXT_SIZE, "%s", "Version 3.70");
     std::snprintf(updater().install_folder, UPDATER_TEXT_SIZE, "%s", "c:\\st01demo");
     show(GetParam().page);
