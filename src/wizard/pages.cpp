@@ -326,7 +326,7 @@ void lay_out_incompatible(PageLayout& page) {
 }  // namespace
 
 bool lay_out_page(UPDATER& updater, bool new_page) {
-    if (updater.page != PAGE_LANGUAGE || new_page) updater.explanation.clear();
+    updater.explanation.clear();
     PageLayout page(updater);
     switch (updater.page) {
     case PAGE_LANGUAGE: return new_page && lay_out_language(page);

@@ -39,8 +39,7 @@ ErrorClass error_class(long code) {
     case ERROR_ACCESS_DENIED:
     case ERROR_PRIVILEGE_NOT_HELD: return ErrorClass::denied;
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-    case ERROR_DISK_QUOTA_EXCEEDED: return ErrorClass::no_space;
+    case ERROR_HANDLE_DISK_FULL: return ErrorClass::no_space;
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
     case ERROR_USER_MAPPED_FILE: return ErrorClass::in_use;
