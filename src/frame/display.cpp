@@ -3,7 +3,6 @@
 
 #include "frame/frame_state.h"
 #include "frame/qmio.h"
-#include "install/run_log.h"
 #include "platform/platform.h"
 #include "render/folder.h"
 #include "render/font.h"
@@ -11,22 +10,20 @@
 
 namespace {
 
-// A start-up failure goes into the run's log too, with the system's own
-// cause when one was recorded, else the given text.
-int log_graphics_failure(int status, const char* what, const char* path, const char* text) {
-    if (platform::last_failure().text[0] == '\0') platform::record_failure(path, text);
-    log_failure(what);
-    return status;
-}
-
-int log_font_failure(int status, const FOLDER* folder, int slot) {
-    char path[1100];
-    std::snprintf(path, sizeof path, "%s%c%s", folder != nullptr && folder->path() != nullptr ? folder->path() : ".",
-                  platform::PATH_SEPARATOR, FONT_FILE_NAMES[slot]);
-    if (status == GFX_FONT_MISSING) platform::record_system_error(path);
-    return log_graphics_failure(status, "load font", path,
-                                status == GFX_FONT_SHORT ? "the font file is short or damaged"
-                                                         : "not enough memory");
+// Records why the font of slot could not be loaded, for the start-up
+// failure box and the log: the file where it was looked for and the reason.
+void record_font_failure(const FOLDER* folder, int slot, int code) {
+    char path[FOLDER_PATH_SIZE + 64];
+    const char* where = folder != nullptr && folder->path() != nullptr ? folder->path() : "";
+    std::snprintf(path, sizeof path, "%s%c%s", where, platform::PATH_SEPARATOR,
+                  FONT_FILE_NAMES[slot]);
+    switch (code) {
+    case GFX_FONT_MISSING: platform::record_system_error(path); break;
+    case GFX_FONT_SHORT:
+        platform::record_failure(path, "the file is shorter than a font or is no font");
+        break;
+    default: platform::record_failure(path, "not enough memory for the font"); break;
+    }
 }
 
 }  // namespace
@@ -39,7 +36,6 @@ int QMIO::open_graphics(int16_t width, int16_t height, const char* title, bool m
     render::Surface& surface = context.surface;
     platform::Backend& backend = context.backend();
     surface.opening = true;
-    platform::clear_failure();
 
     if (min_width == -1 || max_width == -1) min_width = max_width = -1;
     if (min_height == -1 || max_height == -1) min_height = max_height = -1;
@@ -76,23 +72,31 @@ int QMIO::open_graphics(int16_t width, int16_t height, const char* title, bool m
     surface.screen_height = static_cast<int16_t>(client_h);
 
     if (client_w <= 0 || client_h <= 0 ||
-        !backend.create_window(title, client_w, client_h, resources::window_icon()))
-        return log_graphics_failure(GFX_NO_WINDOW, "open window", "",
-                                    "the window system gives no window");
+        !backend.create_window(title, client_w, client_h, resources::window_icon())) {
+        platform::record_failure("", "no window could be opened");
+        return GFX_NO_WINDOW;
+    }
     window.window = true;
 
     const platform::Size client = backend.client_size();
     const int status = allocate_back_buffer(static_cast<int16_t>(client.width),
                                             static_cast<int16_t>(client.height));
-    if (status != GFX_OK)
-        return log_graphics_failure(status, "open back buffer", "", "not enough memory");
+    if (status != GFX_OK) {
+        platform::record_failure("", "not enough memory for the back buffer");
+        return status;
+    }
     surface.opening = false;
 
-    if (!context.fonts.open_table())
-        return log_graphics_failure(GFX_NO_FONT_TABLE, "open fonts", "", "not enough memory");
+    if (!context.fonts.open_table()) {
+        platform::record_failure("", "not enough memory for the font table");
+        return GFX_NO_FONT_TABLE;
+    }
     for (int slot = 0; slot < render::FONT_SLOT_COUNT; ++slot) {
         const int code = load_font(folder, slot);
-        if (code != GFX_OK) return log_font_failure(code, folder, slot);
+        if (code != GFX_OK) {
+            record_font_failure(folder, slot, code);
+            return code;
+        }
     }
     return GFX_OK;
 }

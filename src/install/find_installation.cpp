@@ -2,11 +2,29 @@
 // its executable in that folder.
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "install/installation.h"
 #include "install/registry.h"
 #include "install/run_log.h"
 #include "platform/platform.h"
+
+namespace {
+
+// Why reading the value name failed: the key missing, refused to this user,
+// the value too long (read again with room for any length), or missing.
+LookupProblem read_problem(const char* name, LookupProblem missing, LookupProblem too_long) {
+    if (!registry_key_exists(PRODUCT_KEY_NAME)) return LookupProblem::no_key;
+    if (platform::error_class(platform::last_failure().code) == platform::ErrorClass::denied)
+        return LookupProblem::key_refused;
+    std::vector<char> whole(64 * 1024);
+    // Read whole: the first read only lacked room (a read that succeeds
+    // records nothing, so its failure stays the last one).
+    if (registry_read(PRODUCT_KEY_NAME, name, whole.data(), whole.size())) return too_long;
+    return missing;
+}
+
+}  // namespace
 
 InstallationLookup look_up_installation() {
     InstallationLookup found;
@@ -18,6 +36,8 @@ InstallationLookup look_up_installation() {
     }
     if (!registry_read(PRODUCT_KEY_NAME, "Version", found.version, sizeof found.version)) {
         log_failure("read Version");
+        found.problem =
+            read_problem("Version", LookupProblem::no_version, LookupProblem::version_too_long);
         return found;
     }
     log_event("installed-version %s", found.version);
@@ -30,6 +50,8 @@ InstallationLookup look_up_installation() {
     found.result = LookupResult::no_location;
     if (!registry_read(PRODUCT_KEY_NAME, "Location", found.folder, sizeof found.folder)) {
         log_failure("read Location");
+        found.problem =
+            read_problem("Location", LookupProblem::no_location, LookupProblem::location_too_long);
         return found;
     }
     log_event("location %s", found.folder);
@@ -41,12 +63,14 @@ InstallationLookup look_up_installation() {
     if (length < 0 || static_cast<size_t>(length) >= sizeof executable) {
         platform::record_failure(found.folder, "the folder's name is too long for its files");
         log_failure("find the executable in");
+        found.problem = LookupProblem::location_too_long;
         return found;
     }
     auto* file = platform::open_file(executable, "rb");
     if (file == nullptr) {
         platform::record_system_error(executable);
         log_failure("open the executable");
+        found.problem = LookupProblem::no_executable;
         return found;
     }
     std::fclose(file);

@@ -8,6 +8,7 @@
 #include "install/package_check.h"
 #include "install/package_header.h"
 #include "install/run_plan.h"
+#include "install/target_checks.h"
 
 namespace platform {
 struct PendingFile;
@@ -26,6 +27,9 @@ struct StepReport {
     // The part of the run done before this step: done / total (progressed only).
     int done = 0;
     int total = INSTALL_FILE_COUNT;
+    // A write problem found by the checks before the run for want of room:
+    // how much; zero otherwise.
+    RoomShortfall room;
 };
 
 // Where a run stands, from its position.
@@ -107,6 +111,7 @@ private:
     bool version_recorded = false;
     bool planned = false;  // false again after a failure: the run may resume elsewhere
     RunPlan plan;
+    RoomShortfall room;  // what the last checks found missing, if room was
     platform::SourceFile* package = nullptr;
     PackageHeader header;
     // The package is open and its header read; it is being checked.

@@ -70,6 +70,7 @@ StepReport InstallRun::step(const char* install_folder, const char* readme_file)
     case RunPhase::done: report.outcome = StepOutcome::completed; break;
     }
     if (report.outcome == StepOutcome::completed) return report;
+    if (report.outcome == StepOutcome::write_problem) report.room = room;
     if (report.outcome != StepOutcome::progressed) {
         // Nothing is left half-done while the wizard shows the failure; a
         // copy that cannot be committed is where the run resumes, perhaps
@@ -169,9 +170,10 @@ StepOutcome InstallRun::check_package(const char* install_folder, const char* re
 }
 
 StepOutcome InstallRun::plan_from(int first, const char* install_folder, const char* readme_file) {
+    room = RoomShortfall();
     if (planned) return StepOutcome::progressed;
     if (!make_run_plan(plan, table, first, install_folder, header, readme_file) ||
-        !targets_can_be_written(plan)) {
+        !targets_can_be_written(plan, &room)) {
         log_failure("check the targets");
         return StepOutcome::write_problem;
     }

@@ -13,8 +13,22 @@ enum class LookupResult : uint8_t {
     no_executable,  // no "st0102.exe" can be opened in the folder
 };
 
+// Which check of the lookup failed, finer than the result: each asks the
+// player for something else.
+enum class LookupProblem : uint8_t {
+    none,
+    no_key,             // the product key is not there
+    key_refused,        // the key is there, but this user may not change it
+    no_version,         // "Version" missing or unreadable
+    version_too_long,   // "Version" is there but does not fit 200 bytes
+    no_location,        // "Location" missing or unreadable
+    location_too_long,  // "Location" does not fit 200 bytes, or its files' paths do not
+    no_executable,      // no "st0102.exe" can be opened in the folder
+};
+
 struct InstallationLookup {
     LookupResult result = LookupResult::no_version;
+    LookupProblem problem = LookupProblem::none;
     // The installed version, "3.69" shown as 3.70; read unless no_version.
     char version[INSTALL_TEXT_SIZE] = {};
     // The install folder; read when found or no_executable.

@@ -28,6 +28,11 @@ bool registry_write(const char* key_name, const char* value_name, const char* va
     return platform::write_machine_value(key.c_str(), value_name, value_text);
 }
 
+bool registry_key_exists(const char* key_name) {
+    const std::string key = compose_key(key_name);
+    return platform::machine_key_exists(key.c_str());
+}
+
 void registry_location(const char* key_name, char* out, size_t capacity) {
     const std::string key = compose_key(key_name);
     platform::machine_key_location(key.c_str(), out, capacity);

@@ -23,7 +23,7 @@ struct Need {
 
 }  // namespace
 
-bool targets_can_be_written(const RunPlan& plan) {
+bool targets_can_be_written(const RunPlan& plan, RoomShortfall* short_of) {
     Need needs[INSTALL_FILE_COUNT];
     for (int i = plan.first; i < plan.count; ++i) {
         const PlannedEntry& entry = plan.entries[i];
@@ -65,6 +65,10 @@ bool targets_can_be_written(const RunPlan& plan) {
                   plan.volumes[v].free_bytes, needed);
         if (room && static_cast<uint64_t>(needed) > plan.volumes[v].free_bytes) {
             platform::record_no_space(folder);
+            if (short_of != nullptr) {
+                short_of->needed = static_cast<uint64_t>(needed);
+                short_of->free = plan.volumes[v].free_bytes;
+            }
             room = false;
         }
     }

@@ -46,4 +46,15 @@ void add_failure_detail(const char* text);
 // The system's text for an error code (UTF-8, no line end) into out.
 void error_text(long code, char* out, size_t capacity);
 
+// What an error code means for the person who has to fix it: the next step
+// differs for each of these (0 and codes not named here are other).
+enum class ErrorClass : unsigned char {
+    other,
+    not_found,  // no such file, folder or key
+    denied,     // this user may not do it
+    no_space,   // the disk (or the user's quota) is full
+    in_use,     // another program holds the file
+};
+ErrorClass error_class(long code);
+
 }  // namespace platform

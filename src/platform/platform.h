@@ -309,5 +309,9 @@ bool write_machine_value(const char* key_path, const char* value_name, const cha
 // Where the key is found, for a person reading a log: the file on Linux,
 // the key and the registry view it is in on Windows.
 void machine_key_location(const char* key_path, char* out, size_t capacity);
+// Whether the key is there at all (in either view on Windows), whatever
+// this user may do with it: tells a missing key from a missing value after a
+// read failed. Records no failure.
+bool machine_key_exists(const char* key_path);
 
 }  // namespace platform

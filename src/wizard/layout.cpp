@@ -11,6 +11,7 @@
 
 namespace {
 
+constexpr int LABEL_FONT = 1;
 constexpr int VERSION_FONT = 2;
 constexpr int TITLE_FONT = 5;
 
@@ -44,7 +45,11 @@ void UPDATER::redraw_screen() {
     }
 
     const bool passed_on = lay_out_page(*this, new_page);
-    if (!passed_on)
+    if (!passed_on) {
         for (const std::unique_ptr<WIDGET>& widget : widgets) draw_widget(widget.get());
+        // Over the panel the widgets have just drawn, as labels are.
+        for (const ExplanationLine& line : explanation)
+            draw_text(line.x, line.y, LABEL_FONT, 0, line.text.c_str());
+    }
     shown_page = page;
 }

@@ -6,7 +6,10 @@
 #include <initializer_list>
 
 #include "install/registry.h"
+#include "install/run_log.h"
 #include "platform/platform.h"
+#include "wizard/failure_explanation.h"
+#include "wizard/line_break.h"
 #include "wizard/messages.h"
 #include "wizard/shown_path.h"
 #include "wizard/updater.h"
@@ -127,7 +130,42 @@ public:
         for (const char* text : texts) {
             if (!first) line_y = s16(line_y + LINE_STEP);
             first = false;
+            const int16_t slot_before = next_line_slot;
             updater.wrap_text(next_line_slot, s16(x), line_y, s16(width), text);
+            if (next_line_slot != slot_before) texts_end_y = line_y;
+        }
+    }
+
+    // The explanation of the failure that led to this page, if one did:
+    // below the page's own texts (one blank line between) in the text
+    // column, in the labels' font and colour, inside the sunken field so
+    // that it never reaches the buttons. Drawn after the widgets.
+    void explanation(FailurePage failure_page) {
+        const CapturedFailure& captured = updater.captured_failure;
+        if (captured.page != failure_page) return;
+        char working[520] = {};
+        platform::working_folder(working, sizeof working);
+        ExplanationContext where;
+        where.working_folder = working;
+        where.log_path = log_path();
+        where.windows = platform::PATH_SEPARATOR == '\\';
+        std::vector<std::string> paragraphs;
+        for (const std::string& held : explain_failure(captured, where)) {
+            std::vector<char> shown(held.size() + 1);
+            shown_path(held.c_str(), platform::PATHS_ARE_UTF8, shown.data(), shown.size());
+            paragraphs.emplace_back(shown.data());
+        }
+        const int top = texts_end_y > 0 ? texts_end_y + LINE_STEP : text_column_y();
+        // The last line's letters end above the field's lower bevel.
+        const int lowest_top = panel.top + panel.inner_height - 30 - 2 - QMIO::font_height(1);
+        const int rows = lowest_top >= top ? (lowest_top - top) / LINE_STEP + 1 : 0;
+        const std::vector<std::string> lines =
+            fit_paragraphs(paragraphs, text_column_width(), rows,
+                           [](const char* line) { return QMIO::text_width(1, line); });
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].empty()) continue;
+            updater.explanation.push_back(
+                {s16(text_column_x()), s16(top + LINE_STEP * static_cast<int>(i)), lines[i]});
         }
     }
 
@@ -138,12 +176,14 @@ public:
 
 private:
     void line(int x, int row, const char* text, uint16_t colour) {
-        place(next_line_slot, x, panel.top + 15 + LINE_STEP * row, panel.width, 0, text, ACT_LABEL,
-              0, colour);
+        const int y = panel.top + 15 + LINE_STEP * row;
+        place(next_line_slot, x, y, panel.width, 0, text, ACT_LABEL, 0, colour);
         next_line_slot = s16(next_line_slot + 1);
+        if (y + LINE_STEP > texts_end_y) texts_end_y = y + LINE_STEP;
     }
 
     int16_t next_line_slot = SLOT_FIRST_LINE;
+    int texts_end_y = 0;  // below the last line of the page's own texts; 0 before any
 };
 
 // One button per offered language, centred one under the other. Returns
@@ -180,6 +220,7 @@ void lay_out_not_installed(PageLayout& page) {
     page.report_panel();
     page.text_line(0, page.message(MSG_NOT_INSTALLED));
     page.text_line(1, page.message(MSG_REINSTALL));
+    page.explanation(FailurePage::not_installed);
 }
 
 void lay_out_ready(PageLayout& page) {
@@ -222,6 +263,7 @@ void lay_out_source_error(PageLayout& page) {
     page.report_panel();
     page.text_line(0, page.message(MSG_SOURCE_MISSING));
     page.text_line(1, page.message(MSG_UPDATE_CORRUPT));
+    page.explanation(FailurePage::source_error);
 }
 
 void lay_out_install_corrupt(PageLayout& page) {
@@ -272,6 +314,7 @@ void lay_out_write_error(PageLayout& page) {
     page.right_button(SLOT_ENTER_BUTTON, MSG_EXIT, ACT_EXIT);
     page.wrapped_texts(page.text_column_x(), page.text_column_y(), page.text_column_width(),
                        {page.message(MSG_WRITE_ERROR)});
+    page.explanation(FailurePage::write_error);
 }
 
 void lay_out_incompatible(PageLayout& page) {
@@ -283,6 +326,7 @@ void lay_out_incompatible(PageLayout& page) {
 }  // namespace
 
 bool lay_out_page(UPDATER& updater, bool new_page) {
+    updater.explanation.clear();
     PageLayout page(updater);
     switch (updater.page) {
     case PAGE_LANGUAGE: return new_page && lay_out_language(page);

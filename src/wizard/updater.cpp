@@ -9,9 +9,47 @@
 #include "frame/input.h"
 #include "install/package.h"
 #include "install/run_log.h"
+#include "platform/platform.h"
 #include "render/folder.h"
+#include "wizard/failure_explanation.h"
 #include "wizard/messages.h"
 #include "wizard/page_names.h"
+#include "wizard/shown_path.h"
+
+namespace {
+
+// What the start-up failure box says: its first line, then what is missing
+// and where, what to do, and the log; in the code page the box takes.
+std::string startup_failure_text(const char* first_line, int graphics_status,
+                                 const platform::Failure& failure) {
+    char working[520] = {};
+    platform::working_folder(working, sizeof working);
+    ExplanationContext where;
+    where.working_folder = working;
+    where.log_path = log_path();
+    where.windows = platform::PATH_SEPARATOR == '\\';
+    std::string held = first_line;
+    for (const std::string& paragraph : explain_startup_failure(
+             graphics_status, failure, platform::error_class(failure.code), where))
+        held += "\n\n" + paragraph;
+    std::vector<char> shown(held.size() + 1);
+    shown_path(held.c_str(), platform::PATHS_ARE_UTF8, shown.data(), shown.size());
+    return shown.data();
+}
+
+// What the log says was being done when opening the graphics failed.
+const char* startup_step(int graphics_status) {
+    switch (graphics_status) {
+    case GFX_NO_WINDOW: return "open window";
+    case GFX_FONT_MISSING:
+    case GFX_FONT_SHORT:
+    case GFX_FONT_NO_MEMORY:
+    case GFX_GLYPH_NO_MEMORY: return "load font";
+    default: return "open back buffer";
+    }
+}
+
+}  // namespace
 
 UPDATER::UPDATER() {
     // The folder the fonts are read from: the working folder at start.
@@ -47,11 +85,18 @@ UPDATER::UPDATER() {
         done = true;
     }
 
-    if (open_graphics(640, 480, MSG_TITLE[language], false, &start_folder, -1, -1, -1, -1) != 0) {
-        message_box("Error", "Unable to open graphics");
+    const int graphics =
+        open_graphics(640, 480, MSG_TITLE[language], false, &start_folder, -1, -1, -1, -1);
+    if (graphics != 0) {
+        const platform::Failure failure = platform::last_failure();
+        log_failure(startup_step(graphics));
         // The wizard cannot run: a caller must not read success. A packing
-        // run has done its work already and keeps the packing result.
-        if (!packing) set_exit_code(1);
+        // run has done its work already: its result stands alone.
+        if (!packing) {
+            message_box("Error",
+                        startup_failure_text("Unable to open graphics", graphics, failure).c_str());
+            set_exit_code(1);
+        }
         done = true;
     }
 

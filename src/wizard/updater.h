@@ -4,9 +4,12 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "frame/qmio.h"
 #include "install/install_run.h"
+#include "wizard/failure_explanation.h"
 #include "wizard/widget.h"
 
 class MOUSE;
@@ -36,6 +39,14 @@ constexpr int16_t SLOT_ENTER_BUTTON = 4;    // the button Enter fires
 constexpr int16_t SLOT_FIRST_LINE = 5;      // labels and wrapped lines, one per slot from here
 constexpr int16_t SLOT_FIRST_LANGUAGE = 1;  // the language buttons, one per slot from here
 constexpr int UPDATER_TEXT_SIZE = 200;
+
+// A line of the explanation of a failure, in the fonts' code page: drawn as
+// a label is, after the page's widgets, below the page's own texts.
+struct ExplanationLine {
+    int16_t x = 0;
+    int16_t y = 0;
+    std::string text;
+};
 constexpr const char* DEFAULT_INSTALL_FOLDER = "c:\\st01demo";
 
 class UPDATER final : public QMIO {
@@ -89,6 +100,18 @@ public:
     // when the UPDATER ends.
     std::unique_ptr<InstallRun> install_run;
 
+    // The failure that led to the error page last gone to, copied then; its
+    // page shows it explained (wizard/failure_explanation.h).
+    CapturedFailure captured_failure;
+    // The current page's explanation lines, laid out with its widgets.
+    std::vector<ExplanationLine> explanation;
+
 private:
     void go_to(int16_t new_page);
+    // Copies the failure recorded last, for the error page about to show.
+    void capture_failure(FailurePage failure_page, LookupProblem lookup = LookupProblem::none,
+                         const RoomShortfall& room = RoomShortfall());
 };
+
+// The page that shows a failure of that kind (-1 for none).
+int16_t page_of(FailurePage failure_page);

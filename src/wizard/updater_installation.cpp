@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "install/installation.h"
+#include "platform/platform.h"
 #include "wizard/messages.h"
 #include "wizard/updater.h"
 
@@ -13,6 +14,8 @@ bool UPDATER::find_installation() {
         std::snprintf(installed_version, sizeof installed_version, "%s", found.version);
     if (found.folder_read())
         std::snprintf(install_folder, sizeof install_folder, "%s", found.folder);
+    if (found.result != LookupResult::found)
+        capture_failure(FailurePage::not_installed, found.problem);
     return found.result == LookupResult::found;
 }
 
@@ -25,9 +28,34 @@ void UPDATER::install_step() {
     switch (report.outcome) {
     case StepOutcome::progressed: draw_progress_bar(report.done, report.total); break;
     case StepOutcome::completed: go_to(PAGE_COMPLETED); break;
-    case StepOutcome::source_problem: go_to(PAGE_SOURCE_ERROR); break;
-    case StepOutcome::write_problem: go_to(PAGE_WRITE_ERROR); break;
+    case StepOutcome::source_problem:
+        capture_failure(FailurePage::source_error);
+        go_to(PAGE_SOURCE_ERROR);
+        break;
+    case StepOutcome::write_problem:
+        capture_failure(FailurePage::write_error, LookupProblem::none, report.room);
+        go_to(PAGE_WRITE_ERROR);
+        break;
     }
+}
+
+void UPDATER::capture_failure(FailurePage failure_page, LookupProblem lookup,
+                              const RoomShortfall& room) {
+    captured_failure.page = failure_page;
+    captured_failure.lookup = lookup;
+    captured_failure.failure = platform::last_failure();
+    captured_failure.error_class = platform::error_class(captured_failure.failure.code);
+    captured_failure.room = room;
+}
+
+int16_t page_of(FailurePage failure_page) {
+    switch (failure_page) {
+    case FailurePage::not_installed: return PAGE_NOT_INSTALLED;
+    case FailurePage::source_error: return PAGE_SOURCE_ERROR;
+    case FailurePage::write_error: return PAGE_WRITE_ERROR;
+    case FailurePage::none: break;
+    }
+    return -1;
 }
 
 void UPDATER::draw_progress_bar(int n, int total) {

@@ -5,13 +5,13 @@
 #include <new>
 
 #include "frame/input.h"
+#include "wizard/line_break.h"
 #include "wizard/updater.h"
 
 namespace {
 
 constexpr int CAPTION_FONT = 1;
 constexpr int LINE_STEP = 17;
-constexpr int LINE_CAPACITY = WIDGET_TEXT_SIZE - 1;  // characters of one wrapped line
 
 int16_t s16(int value) { return static_cast<int16_t>(value); }
 
@@ -114,58 +114,14 @@ bool UPDATER::poll_widget(WIDGET* widget) {
 }
 
 // Lines go into the slots from slot upwards; lines past the last slot are
-// dropped. A word wider than the whole width is cut where it stops fitting
-// (a single character wider than the width gets a line of its own), and a
-// line never holds more than 199 characters, so wrapping always ends.
+// dropped (wizard/line_break.h says where a line ends).
 void UPDATER::wrap_text(int16_t& slot, int16_t x, int16_t& y, int16_t width, const char* text) {
-    if (text == nullptr || text[0] == '\0') return;
-
-    char line[LINE_CAPACITY + 1] = {};
-    int length = 0;
-    int start = 0;  // index in text of the line's first character
-    int i = 0;
-
-    auto emit = [&]() {
-        line[length] = '\0';
-        if (slot >= 0 && slot < WIDGET_SLOTS)
-            widgets[slot] = create_widget(x, y, width, 0, line, ACT_LABEL, 0, 0);
-        slot = s16(slot + 1);
-        y = s16(y + LINE_STEP);
-        length = 0;
-    };
-
-    while (text[i] != '\0') {
-        if (length < LINE_CAPACITY) {
-            line[length++] = text[i];
-            line[length] = '\0';
-            if (text_width(CAPTION_FONT, line) < width) {
-                ++i;
-                continue;
-            }
-            --length;
-        }
-        // text[i] does not fit; the line holds text[start .. i - 1].
-
-        int space = -1;
-        for (int p = i; p >= start; --p) {
-            if (text[p] == ' ') {
-                space = p;
-                break;
-            }
-        }
-        if (space >= 0) {
-            length = space - start;
-            i = space;
-            while (text[i] == ' ') ++i;
-        } else if (length == 0) {
-            // Not even one character fits: it goes on a line by itself.
-            line[0] = text[i];
-            length = 1;
-            ++i;
-        }
-        // else: no space to cut at; the line ends before text[i].
-        emit();
-        start = i;
-    }
-    if (length > 0) emit();
+    break_lines(
+        text, width, [](const char* line) { return text_width(CAPTION_FONT, line); },
+        [&](const char* line) {
+            if (slot >= 0 && slot < WIDGET_SLOTS)
+                widgets[slot] = create_widget(x, y, width, 0, line, ACT_LABEL, 0, 0);
+            slot = s16(slot + 1);
+            y = s16(y + LINE_STEP);
+        });
 }

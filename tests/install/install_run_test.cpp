@@ -19,6 +19,7 @@
 #include "platform/platform.h"
 #include "support/program.h"
 #include "support/system.h"
+#include "wizard/failure_explanation.h"
 
 namespace fs = std::filesystem;
 using testing_support::TempFolder;
@@ -402,6 +403,31 @@ TEST_P(WindowsWriteFault, StopsTheRunWhichResumesWithThatFile) {
         EXPECT_EQ(said.rfind(named, 0), 0u) << said;
         if (testing_support::running_under_wine()) EXPECT_EQ(said, named + "another program\n");
         else EXPECT_NE(said.find(" (pid "), std::string::npos) << said;
+    }
+    // The write-error page says so too: the file as the player knows it,
+    // its holder, and what to do.
+    const CapturedFailure& captured = program->updater().captured_failure;
+    EXPECT_EQ(captured.page, FailurePage::write_error);
+    std::string page_text;
+    for (const ExplanationLine& line : program->updater().explanation)
+        page_text += line.text + "\n";
+    if (hold) {
+        EXPECT_EQ(captured.error_class, platform::ErrorClass::in_use);
+        ExplanationContext where;
+        where.windows = true;
+        const std::vector<std::string> explained = explain_failure(captured, where);
+        ASSERT_GE(explained.size(), 3u);
+        if (testing_support::running_under_wine()) {
+            EXPECT_EQ(explained[0],
+                      "Another program is using this file: " + (data / "dan.lng").string());
+            EXPECT_EQ(explained[2],
+                      "Close the program that is using it, then run the updater again.");
+        } else {
+            EXPECT_EQ(explained[0].rfind("This file is in use by ", 0), 0u) << explained[0];
+            EXPECT_EQ(explained[2].rfind("Close ", 0), 0u) << explained[2];
+        }
+        // The page shows those words.
+        EXPECT_NE(page_text.find(explained[2] + "\n"), std::string::npos) << page_text;
     }
 
     if (hold) {

@@ -59,6 +59,20 @@ TEST_F(PackCommandTest, FailedPackingSaysSoAndExitsWithOne) {
     EXPECT_FALSE(fs::exists(folder / "update.dat"));
 }
 
+// Without a display the window cannot open: packing needs none, and its
+// result is the only thing said.
+TEST_F(PackCommandTest, WithoutAWindowThePackingResultStandsAlone) {
+    write_sources();
+    TestProgram program;
+    program.backend().refuse_window = true;
+    program.start("-pack");
+    EXPECT_FALSE(program.frame());
+    EXPECT_EQ(program.finish(), 0);
+    EXPECT_EQ(program.backend().message_boxes,
+              std::vector<Box>{Box("Setup", "Packed files successfully !")});
+    EXPECT_TRUE(fs::exists(folder / "update.dat"));
+}
+
 TEST_F(PackCommandTest, OtherArgumentsDoNotPack) {
     write_sources();
     for (const char* arguments : {"", "-PACK", "-Pack", "pack", "- pack"}) {

@@ -17,7 +17,8 @@ namespace {
 
 bool showed_graphics_error(TestProgram& program) {
     for (const auto& box : program.backend().message_boxes)
-        if (box.first == "Error" && box.second == "Unable to open graphics") return true;
+        if (box.first == "Error" && box.second.rfind("Unable to open graphics\n\n", 0) == 0)
+            return true;
     return false;
 }
 

@@ -41,6 +41,8 @@ run() {  # the program's stderr into $messages, its exit code into $code
 run
 [ "$code" -eq 0 ] || fail "exit code $code after packing; messages: $messages"
 grep -qxF "Setup: Packed files successfully !" <<<"$messages" || fail "messages: $messages"
+# No window is needed to pack: nothing about graphics follows the result.
+! grep -q "graphics" <<<"$messages" || fail "a graphics error after packing: $messages"
 [ -f update.dat ] || fail "no update.dat"
 size=$(stat -c %s update.dat)
 [ "$size" -eq $((184 + total)) ] || fail "update.dat is $size bytes, not $((184 + total))"

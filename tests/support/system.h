@@ -101,6 +101,19 @@ bool running_as_root();
 // Drops this process to the unprivileged user "nobody"; false when it cannot.
 // Only for a child process (a death test), since there is no way back.
 bool become_nobody();
+// An exclusive lock on the file at path (made when missing) for the lifetime
+// of the object: tests that must use one fixed folder wait for each other,
+// also when they run in other test programs at the same time.
+class FileLock {
+public:
+    explicit FileLock(const std::filesystem::path& path);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
 // Sets the file mode creation mask for the lifetime of the object.
 class ScopedUmask {
 public:

@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <grp.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,6 +58,15 @@ void ScopedRegistry::allow_writes() {
 }
 
 bool running_as_root() { return geteuid() == 0; }
+
+FileLock::FileLock(const std::filesystem::path& path)
+    : fd_(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+    if (fd_ >= 0) flock(fd_, LOCK_EX);
+}
+
+FileLock::~FileLock() {
+    if (fd_ >= 0) close(fd_);
+}
 
 bool become_nobody() {
     constexpr uid_t NOBODY = 65534;

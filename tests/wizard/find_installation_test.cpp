@@ -61,6 +61,36 @@ const char* fault_name(Fault fault) {
 
 void PrintTo(Fault fault, std::ostream* os) { *os << fault_name(fault); }
 
+struct ExpectedCheck {
+    LookupProblem problem;
+    const char* first_words;  // of the explanation
+};
+
+const ExpectedCheck& expected_check(Fault fault) {
+    static const ExpectedCheck NO_KEY{LookupProblem::no_key,
+                                      "The game's registry key is missing: "};
+    static const ExpectedCheck NO_VERSION{LookupProblem::no_version,
+                                          "The game's registry key holds no Version: "};
+    static const ExpectedCheck NO_LOCATION{
+        LookupProblem::no_location,
+        "The game's registry key holds no Location (the game's folder): "};
+    static const ExpectedCheck TOO_LONG{
+        LookupProblem::location_too_long,
+        "The game's folder (Location in the registry) is too long for the updater: "};
+    static const ExpectedCheck NO_EXECUTABLE{
+        LookupProblem::no_executable,
+        "st0102.exe is not in the game's folder (Location in the registry): "};
+    switch (fault) {
+    case Fault::no_key: return NO_KEY;
+    case Fault::no_version: return NO_VERSION;
+    case Fault::no_location: return NO_LOCATION;
+    case Fault::long_location:
+    case Fault::location_199: return TOO_LONG;
+    case Fault::no_executable: break;
+    }
+    return NO_EXECUTABLE;
+}
+
 class NotInstalled : public WizardTest, public ::testing::WithParamInterface<Fault> {};
 
 TEST_P(NotInstalled, LeadsToNotInstalled) {
@@ -89,6 +119,15 @@ TEST_P(NotInstalled, LeadsToNotInstalled) {
     start();
     EXPECT_EQ(updater().page, PAGE_NOT_INSTALLED);
     EXPECT_STREQ(slot(5).text, MSG_NOT_INSTALLED[0]);
+    // The page says which check failed, below its own two lines.
+    const ExpectedCheck& check = expected_check(GetParam());
+    EXPECT_EQ(updater().captured_failure.page, FailurePage::not_installed);
+    EXPECT_EQ(updater().captured_failure.lookup, check.problem);
+    std::string said;
+    for (const ExplanationLine& line : updater().explanation) said += line.text + " ";
+    EXPECT_EQ(said.rfind(check.first_words, 0), 0u) << said;
+    ASSERT_FALSE(updater().explanation.empty());
+    EXPECT_GT(updater().explanation.front().y, slot(6).y + 17);
     if (GetParam() == Fault::location_199) {
         EXPECT_EQ(std::string(updater().install_folder), std::string(199, 'a'));
     }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "install/run_log.h"
 #include "platform/platform.h"
 #include "support/golden.h"
 #include "wizard_fixture.h"
@@ -181,6 +182,8 @@ class PageImage : public WizardTest, public ::testing::WithParamInterface<Golden
 
 TEST_P(PageImage, MatchesItsGoldenImage) {
     start();  // no installation: the not-installed page
+    // Each page as it shows with no failure to explain.
+    updater().captured_failure = CapturedFailure();
     std::snprintf(updater().installed_version, UPDATER_TEXT_SIZE, "%s", "Version 3.70");
     std::snprintf(updater().install_folder, UPDATER_TEXT_SIZE, "%s", "c:\\st01demo");
     show(GetParam().page);
@@ -213,6 +216,46 @@ TEST_F(WizardTest, TheReadyPageWithAButtonHeldDownAsPresented) {
     program.frame();
     program.frame();  // presents what the poll drew
     EXPECT_TRUE(testing_support::matches_golden("page_ready_next_pressed", backend()));
+}
+
+// A long explanation on a small screen: its lines stay in the sunken field
+// above the buttons, the longest paragraph (the path) gives way and ends in
+// "...", and the log's line stays.
+TEST_F(WizardTest, ALongExplanationStaysInTheFieldAndKeepsTheLog) {
+    backend().desktop = {600, 400};
+    backend().border_x = 0;
+    backend().border_y = 0;
+    backend().caption = 0;
+    start();
+    std::string folder = "/games";
+    while (folder.size() < 480) folder += "/a_rather_long_folder_name";
+    CapturedFailure& captured = updater().captured_failure;
+    captured = CapturedFailure();
+    captured.page = FailurePage::write_error;
+    captured.error_class = platform::ErrorClass::denied;
+    captured.failure.code = 13;
+    std::snprintf(captured.failure.path, sizeof captured.failure.path, "%s", folder.c_str());
+    std::snprintf(captured.failure.text, sizeof captured.failure.text, "Permission denied");
+    log_open((work / "update.log").string().c_str(), false);
+    show(PAGE_WRITE_ERROR);
+    log_close();
+    const std::vector<ExplanationLine>& lines = updater().explanation;
+    ASSERT_GE(lines.size(), 4u);
+    // The field stands from y 90 to 290 on this screen, the buttons at 300.
+    EXPECT_EQ(lines.front().y, 95);
+    for (const ExplanationLine& line : lines) {
+        EXPECT_LE(line.y + QMIO::font_height(1), 288) << line.text;
+        EXPECT_LT(QMIO::text_width(1, line.text.c_str()), 366) << line.text;
+    }
+    bool shortened = false;
+    for (const ExplanationLine& line : lines)
+        if (line.text.size() >= 3 && line.text.substr(line.text.size() - 3) == "...")
+            shortened = true;
+    EXPECT_TRUE(shortened);
+    EXPECT_EQ(lines.back().text.rfind("If you need help, send this log: ", 0), 0u)
+        << lines.back().text;
+    // The page's own widgets are those of a page with nothing to explain.
+    EXPECT_EQ(updater().widgets[5], nullptr);
 }
 
 // ---------------------------------------------------------------- word wrap

@@ -13,6 +13,20 @@ void error_text(long code, char* out, size_t capacity) {
     std::snprintf(out, capacity, "%s", std::strerror(static_cast<int>(code)));
 }
 
+ErrorClass error_class(long code) {
+    switch (code) {
+    case ENOENT:
+    case ENOTDIR: return ErrorClass::not_found;
+    case EACCES:
+    case EPERM: return ErrorClass::denied;
+    case ENOSPC:
+    case EDQUOT: return ErrorClass::no_space;
+    case EBUSY:
+    case ETXTBSY: return ErrorClass::in_use;
+    default: return ErrorClass::other;
+    }
+}
+
 void record_system_error(const char* path) { record_error(path, errno); }
 
 void record_no_space(const char* path) { record_error(path, ENOSPC); }

@@ -297,6 +297,14 @@ bool read_machine_value(const char* key_path, const char* value_name, char* buff
     return false;
 }
 
+bool machine_key_exists(const char* key_path) {
+    std::string root;
+    std::vector<std::string> parts;
+    std::string file;
+    struct stat info {};
+    return key_file(key_path, root, parts, file) && ::stat(file.c_str(), &info) == 0;
+}
+
 bool write_machine_value(const char* key_path, const char* value_name, const char* text) {
     std::string root;
     std::vector<std::string> parts;

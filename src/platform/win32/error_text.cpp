@@ -30,6 +30,23 @@ void error_text(long code, char* out, size_t capacity) {
     out[end] = '\0';
 }
 
+ErrorClass error_class(long code) {
+    switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH: return ErrorClass::not_found;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_PRIVILEGE_NOT_HELD: return ErrorClass::denied;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ErrorClass::no_space;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE: return ErrorClass::in_use;
+    default: return ErrorClass::other;
+    }
+}
+
 void record_system_error(const char* path) {
     record_error(path, static_cast<long>(GetLastError()));
 }

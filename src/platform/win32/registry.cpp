@@ -122,6 +122,15 @@ bool write_machine_value(const char* key_path, const char* value_name, const cha
     return status == ERROR_SUCCESS;
 }
 
+bool machine_key_exists(const char* key_path) {
+    std::wstring key;
+    if (!win32::path_to_wide(key_path, key) || key.empty()) return false;
+    HKEY opened = nullptr;
+    const LONG status = open_key(key, KEY_QUERY_VALUE, opened);
+    if (status == ERROR_SUCCESS) RegCloseKey(opened);
+    return status != ERROR_FILE_NOT_FOUND && status != ERROR_PATH_NOT_FOUND;
+}
+
 void machine_key_location(const char* key_path, char* out, size_t capacity) {
     if (capacity == 0) return;
     std::wstring key;
