@@ -15,6 +15,9 @@
 #include "wizard/updater.h"
 
 int main(int argc_given, char** argv_given) {
+    // Ctrl-C, SIGTERM and a hang-up stop the run between two files; a
+    // closed pipe fails a write instead of ending the program.
+    platform::catch_interruptions();
     // The arguments as the program holds texts (UTF-8 on Windows too).
     const std::vector<std::string> held = platform::program_arguments(argc_given, argv_given);
     std::vector<const char*> pointers;
@@ -45,6 +48,8 @@ int main(int argc_given, char** argv_given) {
     const int code = frame::run_program(
         arguments.c_str(), []() -> QMIO* { return new (std::nothrow) UPDATER(); },
         [](QMIO* app) { delete static_cast<UPDATER*>(app); });
+    if (const int signal = platform::interruption())
+        log_event("interrupted by %s", platform::interruption_name(signal));
     log_event("exit %d", code);
     log_sync();
     log_close();

@@ -43,9 +43,9 @@ InstallationLookup look_up_installation() {
         log_failure("find the executable in");
         return found;
     }
-    auto* file = platform::open_file(executable, "rb");
+    // Never waited on: a FIFO or a device in its place is no executable.
+    auto* file = platform::open_plain_file(executable);
     if (file == nullptr) {
-        platform::record_system_error(executable);
         log_failure("open the executable");
         return found;
     }

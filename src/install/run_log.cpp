@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "install/silent_output.h"
 #include "platform/platform.h"
 
 #ifndef UPDATER_VERSION
@@ -92,7 +93,12 @@ void write_line(const char* text) {
     line += ' ';
     append_clean(line, text);
     line += '\n';
-    if (!platform::line_file_write(log_file, line.data(), line.size())) say_problem("file");
+    // The run's own failure, which this line may report, outlives a failed write.
+    const platform::Failure kept = platform::last_failure();
+    if (!platform::line_file_write(log_file, line.data(), line.size())) {
+        say_problem("file");
+        platform::restore_failure(kept);
+    }
 }
 
 }  // namespace
@@ -105,8 +111,8 @@ void log_open(const char* path, bool tell_problems) {
     if (log_file != nullptr) open_path = path;
     if (log_file == nullptr) {
         // The failure names the file; said once, then the run goes on.
-        char what[600];
-        std::snprintf(what, sizeof what, "%s", path);
+        char what[800];
+        escape_controls(what, sizeof what, path);
         say_problem(what);
     }
 }

@@ -279,6 +279,19 @@ bool file_holders(const char* path, char* out, size_t capacity);
 // wall clock does.
 uint64_t monotonic_ms();
 
+// ---------------------------------------------------------------- interruptions
+
+// From here on Ctrl-C, SIGTERM and a hang-up no longer end the process: the
+// first is recorded, and the program stops at its next safe point (between
+// two files); a second ends it at once, dropping every pending file. A
+// write to a pipe nobody reads fails (EPIPE) instead of ending the process.
+// Signals the starting process ignored stay ignored. Nothing on Windows.
+void catch_interruptions();
+// The signal's number once a stop was asked for, else 0.
+int interruption();
+// "SIGINT", "SIGTERM", "SIGHUP".
+const char* interruption_name(int signal);
+
 // ---------------------------------------------------------------- registry
 
 // Values of a key below HKEY_LOCAL_MACHINE. The key path uses backslashes
