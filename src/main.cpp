@@ -15,9 +15,9 @@
 #include "wizard/updater.h"
 
 int main(int argc_given, char** argv_given) {
-    // Ctrl-C, SIGTERM and a hang-up stop the run between two files; a
-    // closed pipe fails a write instead of ending the program.
-    platform::catch_interruptions();
+    // A closed pipe (the log, standard output) fails a write instead of
+    // ending the program.
+    platform::ignore_broken_pipes();
     // The arguments as the program holds texts (UTF-8 on Windows too).
     const std::vector<std::string> held = platform::program_arguments(argc_given, argv_given);
     std::vector<const char*> pointers;
@@ -25,6 +25,9 @@ int main(int argc_given, char** argv_given) {
     const int argc = static_cast<int>(pointers.size());
     const char* const* argv = pointers.data();
     const ProgramOptions options = read_options(argc, argv);
+    // Ctrl-C, SIGTERM and a hang-up stop an update between two files
+    // (packing is left to end as it always has).
+    if (!options.pack) platform::catch_interruptions();
     if (options.silent) {
         // No backend at all: nothing can open a window or load a display library.
         SilentRequest request;

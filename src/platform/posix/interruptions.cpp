@@ -62,6 +62,9 @@ void catch_interruptions() {
     // A signal the starting process chose to ignore (nohup) stays ignored.
     for (const int signal : STOP_SIGNALS)
         if (left_to_default(signal)) sigaction(signal, &action, nullptr);
+}
+
+void ignore_broken_pipes() {
     if (left_to_default(SIGPIPE)) {
         struct sigaction pipe_action = {};
         pipe_action.sa_handler = on_broken_pipe;

@@ -6,6 +6,8 @@ namespace platform {
 
 void catch_interruptions() {}
 
+void ignore_broken_pipes() {}
+
 int interruption() { return 0; }
 
 const char* interruption_name(int) { return "a signal"; }
