@@ -36,6 +36,9 @@ int tell(const std::string& text) {
 }  // namespace
 
 int main(int argc_given, char** argv_given) {
+    // A closed pipe (the log, standard output) fails a write instead of
+    // ending the program.
+    platform::ignore_broken_pipes();
     // The arguments as the program holds texts (UTF-8 on Windows too).
     const std::vector<std::string> held = platform::program_arguments(argc_given, argv_given);
     std::vector<const char*> pointers;
@@ -48,6 +51,9 @@ int main(int argc_given, char** argv_given) {
         return tell(usage_text(default_log_path(log, sizeof log, false) ? log : nullptr));
     }
     if (options.version) return tell(version_text());
+    // Ctrl-C, SIGTERM and a hang-up stop an update between two files
+    // (packing is left to end as it always has).
+    if (!options.pack) platform::catch_interruptions();
     if (options.silent) {
         // No backend at all: nothing can open a window or load a display library.
         SilentRequest request;
@@ -79,6 +85,8 @@ int main(int argc_given, char** argv_given) {
     const int code = frame::run_program(
         arguments.c_str(), []() -> QMIO* { return new (std::nothrow) UPDATER(); },
         [](QMIO* app) { delete static_cast<UPDATER*>(app); });
+    if (const int signal = platform::interruption())
+        log_event("interrupted by %s", platform::interruption_name(signal));
     log_event("exit %d", code);
     log_sync();
     log_close();

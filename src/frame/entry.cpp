@@ -2,6 +2,7 @@
 
 #include "frame/frame_state.h"
 #include "frame/qmio.h"
+#include "platform/platform.h"
 
 namespace frame {
 
@@ -17,7 +18,9 @@ void ProgramRun::start(const char* command_line, QMIO* (*make_app)()) {
 bool ProgramRun::step() {
     AppState& app = context().app;
     if (!loop) return false;
-    if (app.close_requested) {
+    // A stop asked for from outside (SIGTERM, a hang-up) ends the program
+    // as closing the window does, between two frames.
+    if (app.close_requested || platform::interruption() != 0) {
         loop = false;
         return false;
     }

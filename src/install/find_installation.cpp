@@ -66,9 +66,9 @@ InstallationLookup look_up_installation() {
         found.problem = LookupProblem::location_too_long;
         return found;
     }
-    auto* file = platform::open_file(executable, "rb");
+    // Never waited on: a FIFO or a device in its place is no executable.
+    auto* file = platform::open_plain_file(executable);
     if (file == nullptr) {
-        platform::record_system_error(executable);
         log_failure("open the executable");
         found.problem = LookupProblem::no_executable;
         return found;

@@ -24,12 +24,16 @@ enum class StepOutcome : uint8_t {
 
 struct StepReport {
     StepOutcome outcome = StepOutcome::progressed;
-    // The part of the run done before this step: done / total (progressed only).
+    // The steps of the run done: entries copied beside their targets (or
+    // moved, or passed over), done / total (progressed only). A copy is not
+    // yet on its target: it waits for its group to reach the disk.
     int done = 0;
     int total = INSTALL_FILE_COUNT;
     // A write problem found by the checks before the run for want of room:
     // how much; zero otherwise.
     RoomShortfall room;
+    // Entries whose target holds the new content, on the disk (replaced()).
+    int replaced = 0;
 };
 
 // Where a run stands, from its position.
@@ -82,8 +86,16 @@ public:
     // Commits the copies still waiting, if any (the run stops here: the
     // program ends or the page changes). False when one could not be
     // committed; its target and those after it keep their old content (a
-    // "pics.cfg" is passed over) and position() is set back to it.
+    // "pics.cfg" is passed over) and position() is set back to it. After a
+    // stop asked for by a signal (platform::interruption) the copies are
+    // dropped instead (drop_waiting).
     bool finish();
+    // Drops the copies not yet committed: their targets keep their old
+    // content, and the run resumes with the first of them. The number dropped.
+    int drop_waiting();
+    // Entries of the table whose target holds the new content on the disk,
+    // replaced (or the readme moved) by this run.
+    int replaced() const;
 
 private:
     StepOutcome start(const char* install_folder, const char* readme_file);
@@ -122,6 +134,7 @@ private:
     platform::PendingFile* waiting[WAITING_COPIES_MAX] = {};
     int waiting_entry[WAITING_COPIES_MAX] = {};
     int waiting_count = 0;
+    bool entry_replaced[INSTALL_FILE_COUNT] = {};
     // The first waiting copy's target is held open: since when, and the
     // last try. A step that could not go on while it waits is done again.
     bool waiting_on_busy = false;

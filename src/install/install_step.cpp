@@ -46,6 +46,7 @@ StepReport InstallRun::step(const char* install_folder, const char* readme_file)
     // else; until it is free (or the wait is over) the step does no more.
     if (waiting_on_busy) {
         report.done = n > 0 ? n - 1 : 0;
+        report.replaced = replaced();
         if (platform::monotonic_ms() - busy_tried_ms < BUSY_RETRY_MS) return report;
         const Commit commit = commit_waiting(true);
         if (commit == Commit::busy) return report;
@@ -79,6 +80,7 @@ StepReport InstallRun::step(const char* install_folder, const char* readme_file)
         planned = false;
         return report;
     }
+    report.replaced = replaced();
     if (step_deferred) {
         report.done = n > 0 ? n - 1 : 0;
         return report;
@@ -86,6 +88,27 @@ StepReport InstallRun::step(const char* install_folder, const char* readme_file)
     report.done = n;
     ++next;
     return report;
+}
+
+int InstallRun::replaced() const {
+    int count = 0;
+    for (const bool entry : entry_replaced) count += entry ? 1 : 0;
+    return count;
+}
+
+int InstallRun::drop_waiting() {
+    const int count = waiting_count;
+    if (count == 0) return 0;
+    for (int i = 0; i < count; ++i) {
+        platform::pending_file_discard(waiting[i]);
+        waiting[i] = nullptr;
+    }
+    waiting_count = 0;
+    waiting_on_busy = false;
+    next = waiting_entry[0] + 1;
+    planned = false;
+    log_event("dropped %d copies not yet moved over their targets", count);
+    return count;
 }
 
 StepOutcome InstallRun::start(const char* install_folder, const char* readme_file) {
@@ -242,6 +265,7 @@ StepOutcome InstallRun::move_readme(int index, const char* readme_file) {
         return StepOutcome::write_problem;
     }
     log_event("replaced %s (moved from %s)", entry.target, readme_file);
+    entry_replaced[index] = true;
     // Done once the move is on the disk.
     if (!platform::flush_folder_entries(plan.folders[entry.folder].path)) {
         log_failure("make durable the folder");
@@ -271,7 +295,14 @@ StepOutcome InstallRun::record_version() {
     return StepOutcome::completed;
 }
 
-bool InstallRun::finish() { return commit_waiting(false) == Commit::done; }
+bool InstallRun::finish() {
+    // Stopped from outside: what is not on its target yet stays off it.
+    if (platform::interruption() != 0) {
+        drop_waiting();
+        return waiting_count == 0;
+    }
+    return commit_waiting(false) == Commit::done;
+}
 
 InstallRun::Commit InstallRun::commit_waiting(bool may_wait) {
     if (waiting_count == 0) return Commit::done;
@@ -302,6 +333,7 @@ InstallRun::Commit InstallRun::commit_waiting(bool may_wait) {
         waiting[i] = nullptr;
         if (result == platform::CommitResult::committed) {
             received[plan.entries[index].folder] = true;
+            entry_replaced[index] = true;
             const int64_t size = header.slot(index) > 0 ? header.slot(index) : 0;
             log_event("replaced %s %" PRId64 " bytes", plan.entries[index].target, size);
             bytes += size;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "install/silent_output.h"
 #include "platform/platform.h"
 
 #ifndef UPDATER_VERSION
@@ -102,13 +103,7 @@ bool keep_newest_runs(const std::string& path, uint64_t keep) {
 class KeptFailure {
 public:
     KeptFailure() : saved(platform::last_failure()) {}
-    ~KeptFailure() {
-        platform::clear_failure();
-        if (saved.code != 0) platform::record_error(saved.path, saved.code);
-        else if (saved.path[0] != '\0' || saved.text[0] != '\0')
-            platform::record_failure(saved.path, saved.text);
-        if (saved.detail[0] != '\0') platform::add_failure_detail(saved.detail);
-    }
+    ~KeptFailure() { platform::restore_failure(saved); }
     KeptFailure(const KeptFailure&) = delete;
     KeptFailure& operator=(const KeptFailure&) = delete;
 
@@ -217,8 +212,8 @@ void log_open(const char* path, bool tell_problems) {
     if (log_file != nullptr) open_path = path;
     if (log_file == nullptr) {
         // The failure names the file; said once, then the run goes on.
-        char what[600];
-        std::snprintf(what, sizeof what, "%s", path);
+        char what[800];
+        escape_controls(what, sizeof what, path);
         say_problem(what);
     }
 }

@@ -32,9 +32,30 @@ bool image_sizes(const InstallTable& table, int64_t (&sizes)[INSTALL_FILE_COUNT]
     return true;
 }
 
+// The exit code of a run stopped by a signal, as a shell gives it to a
+// program the signal ended.
+int interrupted_exit(int signal) { return 128 + signal; }
+
+// The run stops between two files: the copies not yet moved over their
+// targets are dropped, so each target is old or new and Version is untouched.
+int stop_interrupted(InstallRun* run, int total, SilentOutput& output) {
+    const int signal = platform::interruption();
+    if (run != nullptr) run->drop_waiting();
+    char outcome[160];
+    format_stop_outcome(outcome, sizeof outcome, run != nullptr ? run->replaced() : 0, total);
+    log_event("interrupted by %s: %s", platform::interruption_name(signal), outcome);
+    output.end_progress_line();
+    char line[300];
+    std::snprintf(line, sizeof line, "updater: interrupted by %s; %s",
+                  platform::interruption_name(signal), outcome);
+    output.error(line);
+    return interrupted_exit(signal);
+}
+
 int update(const InstallTable& table, const char* readme_file, SilentOutput& output) {
     platform::clear_failure();
     const InstallationLookup found = look_up_installation();
+    if (platform::interruption() != 0) return stop_interrupted(nullptr, table.count, output);
     if (found.result != LookupResult::found) {
         output.failure("no installation found");
         return SILENT_NOT_INSTALLED;
@@ -44,7 +65,10 @@ int update(const InstallTable& table, const char* readme_file, SilentOutput& out
     int64_t sizes[INSTALL_FILE_COUNT] = {};
     bool sizes_known = false;
     int64_t total_bytes = 0;
+    char outcome[160];
     for (;;) {
+        // Between two files: a stop asked for by a signal is answered here.
+        if (platform::interruption() != 0) return stop_interrupted(&run, table.count, output);
         platform::clear_failure();
         const StepReport report = run.step(found.folder, readme_file);
         switch (report.outcome) {
@@ -58,21 +82,25 @@ int update(const InstallTable& table, const char* readme_file, SilentOutput& out
                 for (int i = 0; sizes_known && i < report.done && i < table.count; ++i)
                     done_bytes += sizes[i];
                 output.progress(report.done, report.total, done_bytes,
-                                sizes_known ? total_bytes : 0);
+                                sizes_known ? total_bytes : 0, report.replaced);
             }
             break;
         case StepOutcome::completed: {
-            char line[400];
-            std::snprintf(line, sizeof line, "updated %s: %d files, %s recorded", found.folder,
+            char folder[INSTALL_TEXT_SIZE * 4];
+            escape_controls(folder, sizeof folder, found.folder);
+            char line[1000];
+            std::snprintf(line, sizeof line, "updated %s: %d files, %s recorded", folder,
                           table.count, NEW_VERSION_TEXT);
             output.result(line);
             return SILENT_UPDATED;
         }
         case StepOutcome::source_problem:
-            output.failure("the package is missing, short or damaged");
+            format_stop_outcome(outcome, sizeof outcome, run.replaced(), table.count);
+            output.failure("the package is missing, short or damaged", outcome);
             return SILENT_SOURCE_PROBLEM;
         case StepOutcome::write_problem:
-            output.failure("a target cannot be written");
+            format_stop_outcome(outcome, sizeof outcome, run.replaced(), table.count);
+            output.failure("a target cannot be written", outcome);
             return SILENT_TARGET_PROBLEM;
         }
     }
@@ -85,10 +113,11 @@ int run_silent(const SilentRequest& request) {
     platform::attach_parent_console();
     SilentOutput output;
     if (request.unknown != nullptr) {
-        char line[600];
+        char option[1200];
+        escape_controls(option, sizeof option, request.unknown);
+        char line[1400];
         std::snprintf(line, sizeof line,
-                      "updater: unknown option '%s' (with -silent: -log FILE and -pack)",
-                      request.unknown);
+                      "updater: unknown option '%s' (with -silent: -log FILE and -pack)", option);
         output.error(line);
         return SILENT_OTHER_FAILURE;
     }

@@ -16,6 +16,8 @@ const Failure& last_failure() { return last; }
 
 void clear_failure() { last = Failure(); }
 
+void restore_failure(const Failure& failure) { last = failure; }
+
 void record_error(const char* path, long code) {
     last = Failure();
     std::snprintf(last.path, sizeof last.path, "%s", path != nullptr ? path : "");

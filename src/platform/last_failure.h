@@ -25,6 +25,9 @@ struct Failure {
 // has been since clear_failure.
 const Failure& last_failure();
 void clear_failure();
+// Puts back a failure kept earlier: a report that failed on its own way out
+// (a log nobody reads) must not take the place of what it reported.
+void restore_failure(const Failure& failure);
 
 // Records the system error code for path, with the system's text for it.
 void record_error(const char* path, long code);

@@ -21,12 +21,16 @@ bool attach_parent_console();
 // can be rewritten in place.
 bool stream_is_terminal(Stream stream);
 // Writes UTF-8 text to the stream, unbuffered; a console gets characters.
-void write_stream(Stream stream, const char* text, size_t length);
+// False (with the failure recorded) when not all of it could be written: a
+// pipe nobody reads any more, a full disk, a terminal that went away.
+bool write_stream(Stream stream, const char* text, size_t length);
 
 // A file that lines are appended to, each reaching the system as written.
 struct LineFile;
 // Opens path for appending, creating it; null (with the failure recorded)
-// when it cannot be.
+// when it cannot be. Never waits: a FIFO is taken only when a reader has it
+// open, and besides a plain file only a FIFO or a terminal is taken (a
+// device such as a disk never is).
 LineFile* line_file_open(const char* path);
 // Appends the bytes with one write; false (with the failure recorded) when
 // not all were written. A plain file is then cut back to its length before

@@ -294,6 +294,21 @@ void sha256_destroy(Sha256* hash);
 // wall clock does.
 uint64_t monotonic_ms();
 
+// ---------------------------------------------------------------- interruptions
+
+// From here on Ctrl-C, SIGTERM and a hang-up no longer end the process: the
+// first is recorded, and the program stops at its next safe point (between
+// two files); a second ends it at once, dropping every pending file.
+// Signals the starting process ignored stay ignored. Nothing on Windows.
+void catch_interruptions();
+// From here on a write to a pipe nobody reads fails (EPIPE) instead of
+// ending the process. Nothing on Windows, where it always fails.
+void ignore_broken_pipes();
+// The signal's number once a stop was asked for, else 0.
+int interruption();
+// "SIGINT", "SIGTERM", "SIGHUP".
+const char* interruption_name(int signal);
+
 // ---------------------------------------------------------------- registry
 
 // Values of a key below HKEY_LOCAL_MACHINE. The key path uses backslashes

@@ -51,7 +51,10 @@ bool DATAFILE::open(const FOLDER* folder, const char* name, uint8_t byte_order, 
     // Opened once in the program; a second open must not leak the first stream.
     if (record->stream != nullptr) close();
 
-    auto* stream = platform::open_file(full_name, MODE_STRINGS[mode]);
+    // Read without ever waiting: a FIFO or a device in a font's place is no
+    // font, refused at once.
+    auto* stream = mode == DATAFILE_READ ? platform::open_plain_file(full_name)
+                                         : platform::open_file(full_name, MODE_STRINGS[mode]);
     if (stream == nullptr) return false;
     record->stream = stream;
     record->open_mode = mode;

@@ -12,6 +12,12 @@
 #include "render/folder.h"
 #include "support/program.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+
+#include "support/fifo_watchdog.h"
+#endif
+
 namespace fs = std::filesystem;
 using testing_support::TempFolder;
 using testing_support::WorkingFolder;
@@ -134,6 +140,22 @@ TEST_F(DatafileTest, RefusedOpensLeaveNothingOpen) {
         DATAFILE file;
         EXPECT_FALSE(file.open(nullptr, "file.bin", 0, DATAFILE_READ));
     }
+}
+
+// A font's place taken by a FIFO (or a device) once held the start-up for
+// ever in the open; it is refused at once, as a missing file is.
+TEST_F(DatafileTest, ReadingRefusesWhatIsNoPlainFileAtOnce) {
+    DATAFILE file;
+#ifdef _WIN32
+    ASSERT_TRUE(fs::create_directory(temp / "font.fnt"));
+    EXPECT_FALSE(file.open(&folder, "font.fnt", 0, DATAFILE_READ));
+#else
+    const fs::path fifo = temp / "font.fnt";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const testing_support::FifoWatchdog watchdog(fifo);
+    EXPECT_FALSE(file.open(&folder, "font.fnt", 0, DATAFILE_READ));
+    EXPECT_FALSE(watchdog.released()) << "the open waited for a writer";
+#endif
 }
 
 TEST_F(DatafileTest, CloseWritesThePendingRunInWriteModeOnly) {

@@ -96,7 +96,7 @@ cp "$work/update.dat" "$WORK/update.dat.whole"
 truncate -s 1000000 "$work/update.dat"
 run -silent -log "$WORK/failed.log"
 [ "$code" -eq 3 ] || fail "short package: exit code $code, not 3"
-one_error "short package" "^updater: the package is missing, short or damaged: update.dat: the package is 1000000 bytes.* \\(log: $WORK/failed.log\\)$"
+one_error "short package" "^updater: the package is missing, short or damaged: update.dat: the package is 1000000 bytes.*; no file changed \\(log: $WORK/failed.log\\)$"
 untouched "short package"
 log=$WORK/failed.log
 grep -vE "^$TIME [a-z-]+( |$)" "$log" && fail "failed run: a log line out of form"
@@ -148,7 +148,7 @@ else
 fi
 run -silent
 [ "$code" -eq 4 ] || fail "read-only folder: exit code $code, not 4 ($err)"
-one_error "read-only folder" "^updater: a target cannot be written: $game/data/[^ ]+: $reason \\(log: $own_log\\)$"
+one_error "read-only folder" "^updater: a target cannot be written: $game/data/[^ ]+: $reason; no file changed \\(log: $own_log\\)$"
 untouched "read-only folder"
 if [ -n "$mounted" ]; then
   umount "$mounted" && mounted=""
@@ -197,7 +197,7 @@ fresh
   >"$WORK/terminal" 2>&1
 code=$?
 [ "$code" -eq 0 ] || fail "on a terminal: exit code $code: $(cat "$WORK/terminal")"
-tr '\r' '\n' <"$WORK/terminal" | grep -qxE 'updating: 46 of 46 files, [0-9]+\.[0-9] of [0-9]+\.[0-9] MB *' ||
+tr '\r' '\n' <"$WORK/terminal" | grep -qxE 'updating: 46 of 46 files copied \(([0-9]+\.[0-9]) of \1 MB\), [0-9]+ replaced *' ||
   fail "on a terminal: no progress line: $(cat -A "$WORK/terminal")"
 [ "$(grep -c $'\r' "$WORK/terminal")" -ge 1 ] || fail "on a terminal: the progress line is not rewritten"
 progress_lines=$(tr -d '\r' <"$WORK/terminal" | grep -c 'updating:')

@@ -29,15 +29,37 @@ bool attach_parent_console() { return true; }
 
 bool stream_is_terminal(Stream stream) { return isatty(descriptor(stream)) == 1; }
 
-void write_stream(Stream stream, const char* text, size_t length) {
-    posix::write_all(descriptor(stream), text, length);
+bool write_stream(Stream stream, const char* text, size_t length) {
+    if (posix::write_all(descriptor(stream), text, length)) return true;
+    record_error(stream == Stream::out ? "standard output" : "standard error", errno);
+    return false;
 }
 
 LineFile* line_file_open(const char* path) {
     // O_APPEND: every line lands at the end, also when two runs share a log.
-    const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    // O_NONBLOCK: a FIFO nobody reads would hold the open for ever; it fails
+    // at once instead (ENXIO), and is cleared once the file is open.
+    const int fd =
+        open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     if (fd < 0) {
+        const int error = errno;
+        struct stat kind;
+        if (error == ENXIO && stat(path, &kind) == 0 && S_ISFIFO(kind.st_mode))
+            record_failure(path, "a FIFO that nobody reads");
+        else
+            record_error(path, error);
+        return nullptr;
+    }
+    struct stat info;
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &info) != 0 || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         record_error(path, errno);
+        close(fd);
+        return nullptr;
+    }
+    if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode) && isatty(fd) != 1) {
+        record_failure(path, "not a plain file, a FIFO or a terminal");
+        close(fd);
         return nullptr;
     }
     auto* file = new (std::nothrow) LineFile();

@@ -26,6 +26,7 @@
 
 #include "platform/ascii_case.h"
 #include "platform/platform.h"
+#include "platform/posix/plain_file.h"
 
 namespace platform {
 
@@ -136,16 +137,39 @@ bool parse_line(const std::string& text, std::string& name, std::string& value) 
     return !in_name;
 }
 
+// A key file holds a few short lines; one larger than this is no key file
+// (a link to /dev/zero or to a disk image would otherwise fill the memory).
+constexpr size_t KEY_FILE_MAX = 64 * 1024;
+
+// False with the failure recorded.
 bool load_lines(const std::string& file, std::vector<Line>& lines) {
     lines.clear();
-    std::FILE* stream = std::fopen(file.c_str(), "rb");
-    if (stream == nullptr) return false;
+    // Never waits (a FIFO in its place) and takes plain files only.
+    const int fd = posix::open_plain_descriptor(file.c_str());
+    if (fd < 0) return false;
     std::string content;
     char chunk[4096];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, stream)) > 0) content.append(chunk, got);
-    const bool read_ok = std::ferror(stream) == 0;
-    std::fclose(stream);
+    bool read_ok = true;
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            record_error(file.c_str(), errno);
+            read_ok = false;
+            break;
+        }
+        if (got == 0) break;
+        content.append(chunk, static_cast<size_t>(got));
+        if (content.size() > KEY_FILE_MAX) {
+            char problem[80];
+            std::snprintf(problem, sizeof problem, "larger than a key file can be (%zu bytes)",
+                          KEY_FILE_MAX);
+            record_failure(file.c_str(), problem);
+            read_ok = false;
+            break;
+        }
+    }
+    ::close(fd);
     if (!read_ok) return false;
 
     size_t start = 0;
@@ -166,6 +190,29 @@ bool load_lines(const std::string& file, std::vector<Line>& lines) {
         lines.push_back(std::move(line));
     }
     return true;
+}
+
+// The path a chain of symbolic links at path ends in (path itself when it
+// is no link; the end need not exist yet). False, with the failure
+// recorded, for a loop or a link that cannot be read.
+bool final_target(std::string& path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+        std::vector<char> target(static_cast<size_t>(info.st_size > 0 ? info.st_size : 255) + 1);
+        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        if (length < 0 || static_cast<size_t>(length) >= target.size()) {
+            record_error(path.c_str(), length < 0 ? errno : ENAMETOOLONG);
+            return false;
+        }
+        const std::string next(target.data(), static_cast<size_t>(length));
+        // A relative link is read from the link's own folder.
+        path = (!next.empty() && next.front() == '/') || path.find('/') == std::string::npos
+                   ? next
+                   : path.substr(0, path.rfind('/') + 1) + next;
+    }
+    record_error(path.c_str(), ELOOP);
+    return false;
 }
 
 // Opening a key for full access: it must exist and this user must be able
@@ -276,10 +323,11 @@ bool read_machine_value(const char* key_path, const char* value_name, char* buff
         return false;
     }
     std::vector<Line> lines;
-    if (!key_writable(file) || !load_lines(file, lines)) {
+    if (!key_writable(file)) {
         record_error(file.c_str(), errno);
         return false;
     }
+    if (!load_lines(file, lines)) return false;
     char problem[160];
     for (const Line& line : lines) {
         if (!line.is_value || !same_name(line.name, value_name)) continue;
@@ -315,12 +363,16 @@ bool write_machine_value(const char* key_path, const char* value_name, const cha
         record_error(file.c_str(), errno != 0 ? errno : ENOTDIR);
         return false;
     }
+    // A key file that is a link is written through: the file it leads to
+    // gets the new value, and the link stays.
+    if (!final_target(file)) return false;
     std::vector<Line> lines;
     if (::access(file.c_str(), F_OK) == 0) {
-        if (!key_writable(file) || !load_lines(file, lines)) {
+        if (!key_writable(file)) {
             record_error(file.c_str(), errno);
             return false;
         }
+        if (!load_lines(file, lines)) return false;
     }
     Line stored;
     escape_into(stored.text, value_name, true);

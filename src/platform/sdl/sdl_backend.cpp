@@ -13,6 +13,7 @@
 #include "platform/event_queue.h"
 #include "platform/pixel_rect.h"
 #include "platform/platform.h"
+#include "platform/posix/interruptions.h"
 #include "platform/posix/open_document.h"
 #include "platform/sdl/display_loss.h"
 #include "platform/sdl/keys.h"
@@ -205,6 +206,10 @@ bool SdlBackend::start_video() {
     // The pointer stays the window's while a button is held, so a release
     // outside arrives (SDL's default since 2.0.22; X does so by itself).
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
+    // SIGINT and SIGTERM are the program's own (catch_interruptions), not
+    // SDL's: SDL would make them a close, which commits the copies waiting
+    // instead of dropping them.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Set before SDL opens its connections and again after, in case SDL
     // put a handler of its own in place meanwhile.
     end_on_display_loss();
@@ -271,7 +276,7 @@ void SdlBackend::wait_for_frame(int timeout_ms) {
         SDL_PumpEvents();  // reads the frame's size when it is reported
         if (borders_of(d.window).known() || static_cast<int>(SDL_GetTicks() - start) >= timeout_ms)
             return;
-        x11_wait(d.x11_display, 10);
+        x11_wait(d.x11_display, 10, -1);
     }
 }
 
@@ -477,16 +482,21 @@ bool SdlBackend::event_pending() {
 bool SdlBackend::next_event(Event& event) { return event_pending() && d.events.take(event); }
 
 void SdlBackend::wait_event(int timeout_ms) {
-    if (!d.video_ok || !d.events.idle()) return;
+    // A stop asked for by a signal is answered between two frames.
+    if (!d.video_ok || !d.events.idle() || interruption() != 0) return;
     if (d.x11_display == nullptr) {
-        SDL_WaitEventTimeout(nullptr, timeout_ms);
+        // SDL's own wait cannot be woken by the signal: it waits in slices.
+        constexpr int SLICE_MS = 100;
+        SDL_WaitEventTimeout(nullptr,
+                             timeout_ms < 0 || timeout_ms > SLICE_MS ? SLICE_MS : timeout_ms);
         return;
     }
     // SDL may hold events it has read already (the wait below sees only the
     // connection); the next pump converts them.
     SDL_PumpEvents();
     if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;
-    x11_wait(d.x11_display, timeout_ms);
+    // The signal wakes the wait, also one that came just before it.
+    x11_wait(d.x11_display, timeout_ms, posix::interruption_wake_descriptor());
 }
 
 // ---------------------------------------------------------------- presentation

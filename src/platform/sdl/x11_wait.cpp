@@ -20,12 +20,12 @@ X11Window x11_window_of(SDL_Window* window) {
     return {info.info.x11.display, info.info.x11.window};
 }
 
-void x11_wait(void* display, int timeout_ms) {
+void x11_wait(void* display, int timeout_ms, int wake_fd) {
     auto* connection = static_cast<Display*>(display);
     // Events Xlib has read already would not wake the poll.
     if (XPending(connection) > 0) return;
-    pollfd watch{ConnectionNumber(connection), POLLIN, 0};
-    poll(&watch, 1, timeout_ms < 0 ? -1 : timeout_ms);
+    pollfd watch[2] = {{ConnectionNumber(connection), POLLIN, 0}, {wake_fd, POLLIN, 0}};
+    poll(watch, wake_fd >= 0 ? 2 : 1, timeout_ms < 0 ? -1 : timeout_ms);
 }
 
 }  // namespace platform::sdl

@@ -13,7 +13,8 @@ struct X11Window {
 };
 X11Window x11_window_of(SDL_Window* window);
 
-// Returns when the X connection has input or after timeout_ms.
-void x11_wait(void* display, int timeout_ms);
+// Returns when the X connection has input, when wake_fd (if not -1) is
+// readable, or after timeout_ms.
+void x11_wait(void* display, int timeout_ms, int wake_fd);
 
 }  // namespace platform::sdl

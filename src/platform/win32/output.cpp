@@ -61,21 +61,27 @@ bool attach_parent_console() {
 
 bool stream_is_terminal(Stream stream) { return is_console(GetStdHandle(handle_id(stream))); }
 
-void write_stream(Stream stream, const char* text, size_t length) {
+bool write_stream(Stream stream, const char* text, size_t length) {
     const HANDLE handle = GetStdHandle(handle_id(stream));
-    if (handle == nullptr || handle == INVALID_HANDLE_VALUE || length == 0) return;
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE || length == 0) return true;
+    const char* name = stream == Stream::out ? "standard output" : "standard error";
     if (is_console(handle)) {
         // A console shows characters, whatever its code page.
         const int count =
             MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0);
-        if (count <= 0) return;
+        if (count <= 0) return true;
         std::wstring wide(static_cast<size_t>(count), L'\0');
         MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(length), wide.data(), count);
         DWORD written = 0;
-        WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
-        return;
+        if (WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written,
+                          nullptr) != 0)
+            return true;
+        record_error(name, static_cast<long>(GetLastError()));
+        return false;
     }
-    win32::write_all(handle, text, static_cast<DWORD>(length));
+    if (win32::write_all(handle, text, static_cast<DWORD>(length))) return true;
+    record_error(name, static_cast<long>(GetLastError()));
+    return false;
 }
 
 LineFile* line_file_open(const char* path) {
