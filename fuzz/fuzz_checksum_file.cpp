@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "install/checksum_file.h"
 
@@ -35,9 +36,8 @@ bool holds_digits(const char* text, size_t length, const Sha256Digest& digest) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A copy of exactly the input's size, so a read past it is seen.
-    char* bytes = static_cast<char*>(std::malloc(size > 0 ? size : 1));
-    if (bytes == nullptr) return 0;
-    if (size > 0) std::memcpy(bytes, data, size);
+    const std::vector<char> copy(data, data + size);
+    const char* bytes = copy.data();
     Sha256Digest digest;
     const char* problem = parse_checksum_file(bytes, size, digest);
     if (problem == nullptr) {
@@ -51,6 +51,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (std::strncmp(problem, "the checksum file ", 18) != 0) {
         std::abort();
     }
-    std::free(bytes);
     return 0;
 }
