@@ -45,6 +45,7 @@ const char* startup_step(int graphics_status) {
     case GFX_FONT_SHORT:
     case GFX_FONT_NO_MEMORY:
     case GFX_GLYPH_NO_MEMORY: return "load font";
+    case GFX_NO_FONT_TABLE: return "open font table";
     default: return "open back buffer";
     }
 }
