@@ -176,14 +176,34 @@ done
 # ---- a disk that fills up in the middle: the failure says how many files
 # were replaced (only those count), the rest unchanged
 if [ "$kind" = native ] && [ "$(id -u)" -eq 0 ]; then
-  fresh
-  # The data folder on a file system of its own, with room for the run.
   cp -a "$game/data" "$WORK/data.saved"
-  mount -t tmpfs -o size=400m tmpfs "$game/data" || fail "cannot mount a file system here"
-  mounted=$game/data
-  cp -a "$WORK/data.saved/." "$game/data/"
-  start_run
-  hold_at_moment
+  # The bytes of the data folder's new files: once that much is in use on
+  # its disk, every copy there is made and a full disk stops nothing.
+  data_bytes=0
+  for rel in "${INSTALL_FILES[@]}"; do
+    [ "${rel#/data/}" != "$rel" ] && data_bytes=$((data_bytes + $(stat -c %s "$work/${rel##*/}")))
+  done
+  # Held while at least two copies there are still to be made, so that they
+  # meet the full disk; on a busy machine the hold may come too late, and
+  # the run is tried again.
+  for attempt in 1 2 3 4 5; do
+    fresh
+    # The data folder on a file system of its own, with room for the run.
+    mount -t tmpfs -o size=400m tmpfs "$game/data" || fail "cannot mount a file system here"
+    mounted=$game/data
+    cp -a "$WORK/data.saved/." "$game/data/"
+    start_run
+    hold_at_moment
+    used=$(df --output=used -B1 "$game/data" | tail -n1)
+    [ "$used" -lt $((data_bytes - 8 * 1024 * 1024)) ] && break
+    echo "disk filled: held too late (attempt $attempt), again"
+    kill -CONT "$pid" "$script_pid"
+    wait_end
+    umount "$mounted" && mounted=""
+    rm -rf "$game/data"
+    cp -a "$WORK/data.saved" "$game/data"
+    [ "$attempt" -eq 5 ] && fail "disk filled: never held in time"
+  done
   # Another program fills the disk while the run is held.
   dd if=/dev/zero of="$game/data/.filler" bs=1M 2>/dev/null
   kill -CONT "$pid" "$script_pid"

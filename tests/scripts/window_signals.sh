@@ -77,6 +77,21 @@ exit 0" ] || fail "$1: the log ends: $(tail -n3 "$WORK/run.txt")"
 
 # ---------------------------------------------------------------- the ready page
 
+# The display-less backend too: idle on its ready page (it waits for ever,
+# nothing can come), SIGTERM ends it.
+rm -f "$WORK/run.txt"
+(cd "$work" && UPDATER_BACKEND=headless exec "$updater" -log "$WORK/run.txt") >"$WORK/headless.log" 2>&1 &
+pid=$!
+CHILD_PIDS=$pid
+wait_for_line "$WORK/run.txt" ' page ready$' 60 || fail "headless: no ready page"
+sleep 0.5
+sent_at=$(date +%s%N)
+kill -TERM "$pid"
+wait_for_end 10
+[ "$rc" -eq 0 ] || fail "headless ready page: exit code $rc after SIGTERM, not 0"
+log_ends "headless ready page" SIGTERM
+echo "headless ready page: ended ${ended_ms} ms after SIGTERM"
+
 start_wizard
 sleep 0.5  # idle: waiting on the display for the next event, which never comes
 sent_at=$(date +%s%N)
