@@ -141,8 +141,11 @@ last=${INSTALL_FILES[${#INSTALL_FILES[@]} - 1]}
 [ "$(sha1sum < "$game$last" | cut -c1-40)" = "$(grep "  ${last#/}\$" "$WORK/sums.old" | cut -c1-40)" ] ||
   fail "the update had ended before the signal (files too small for this machine?)"
 log_ends "update" SIGTERM
-grep -qE "^$TIME dropped [0-9]+ copies not yet moved over their targets$" "$WORK/run.txt" ||
-  fail "update: the log tells no dropped copies"
+# Where the copies are seen waiting, the log tells them dropped.
+if [ "$waiting" -gt 0 ]; then
+  grep -qE "^$TIME dropped $waiting copies not yet moved over their targets$" "$WORK/run.txt" ||
+    fail "update: the log tells no $waiting dropped copies"
+fi
 replaced=$(( ${#INSTALL_FILES[@]} - $(check_targets "$WORK" new | grep -c '^not new') ))
 [ "$(grep -cE "^$TIME replaced " "$WORK/run.txt")" -eq "$replaced" ] ||
   fail "update: the log's 'replaced' lines are not the $replaced files"
