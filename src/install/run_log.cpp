@@ -125,7 +125,7 @@ void say_problem(const char* what) {
     if (!tell || told) return;
     told = true;
     const platform::Failure& failure = platform::last_failure();
-    char line[1024];
+    char line[1200];
     std::snprintf(line, sizeof line,
                   "updater: the log %s cannot be written (%s); the run goes on without it\n", what,
                   failure.text[0] != '\0' ? failure.text : "write failed");

@@ -92,21 +92,38 @@ moment_came() {
   fi
 }
 
-# Holds the program at the moment; fails when the run ended before it.
+# Holds the program at the moment. False when the run ended before it came
+# (a loaded machine may look too late): the caller runs it again.
 hold_at_moment() {
   local i
   for i in $(seq 1 200000); do
     moment_came && break
-    kill -0 "$pid" 2>/dev/null || fail "the run ended before the moment came"
+    kill -0 "$pid" 2>/dev/null || break
   done
-  kill -STOP "$pid"
-  moment_came || fail "the moment did not come"
-  ! grep -q ' version-recorded ' "$WORK/run.log" ||
-    fail "the run was over at the moment (files too small for this machine?)"
+  kill -STOP "$pid" 2>/dev/null
+  # Too late as well once every file is replaced (only Version is left).
+  if ! moment_came || grep -q ' version-recorded ' "$WORK/run.log" ||
+     [ "$(grep -c ' replaced ' "$WORK/run.log")" -ge 46 ]; then
+    kill -CONT "$pid" "$script_pid" 2>/dev/null
+    wait_end
+    return 1
+  fi
   if [ "$kind" != native ]; then
     held_copies=$(copies)
     [ "$held_copies" -ge 12 ] || fail "only $held_copies copies wait"
   fi
+}
+
+# Starts a run and holds it at the moment, up to five times.
+start_held_run() {
+  local attempt
+  for attempt in 1 2 3 4 5; do
+    fresh
+    start_run
+    hold_at_moment && return 0
+    echo "the run was over before the moment came (attempt $attempt), again"
+  done
+  fail "the run was always over before the moment came (files too small for this machine?)"
 }
 
 # Waits for the run's end; sets code (the program's, through script -e).
@@ -141,9 +158,7 @@ outcome_text() {
 }
 
 for signal in INT TERM HUP; do
-  fresh
-  start_run
-  hold_at_moment
+  start_held_run
   number=$(kill -l "$signal")
   case $signal in
     INT) printf '\003' >&8 ;;  # Ctrl-C on its terminal
@@ -176,14 +191,35 @@ done
 # ---- a disk that fills up in the middle: the failure says how many files
 # were replaced (only those count), the rest unchanged
 if [ "$kind" = native ] && [ "$(id -u)" -eq 0 ]; then
-  fresh
-  # The data folder on a file system of its own, with room for the run.
   cp -a "$game/data" "$WORK/data.saved"
-  mount -t tmpfs -o size=400m tmpfs "$game/data" || fail "cannot mount a file system here"
-  mounted=$game/data
-  cp -a "$WORK/data.saved/." "$game/data/"
-  start_run
-  hold_at_moment
+  # The bytes of the data folder's new files: once that much is in use on
+  # its disk, every copy there is made and a full disk stops nothing.
+  data_bytes=0
+  for rel in "${INSTALL_FILES[@]}"; do
+    [ "${rel#/data/}" != "$rel" ] && data_bytes=$((data_bytes + $(stat -c %s "$work/${rel##*/}")))
+  done
+  # Held while at least two copies there are still to be made, so that they
+  # meet the full disk; on a busy machine the hold may come too late, and
+  # the run is tried again.
+  for attempt in 1 2 3 4 5; do
+    fresh
+    # The data folder on a file system of its own, with room for the run.
+    mount -t tmpfs -o size=400m tmpfs "$game/data" || fail "cannot mount a file system here"
+    mounted=$game/data
+    cp -a "$WORK/data.saved/." "$game/data/"
+    start_run
+    if hold_at_moment; then
+      used=$(df --output=used -B1 "$game/data" | tail -n1)
+      [ "$used" -lt $((data_bytes - 8 * 1024 * 1024)) ] && break
+      kill -CONT "$pid" "$script_pid"
+      wait_end
+    fi
+    echo "disk filled: held too late (attempt $attempt), again"
+    umount "$mounted" && mounted=""
+    rm -rf "$game/data"
+    cp -a "$WORK/data.saved" "$game/data"
+    [ "$attempt" -eq 5 ] && fail "disk filled: never held in time"
+  done
   # Another program fills the disk while the run is held.
   dd if=/dev/zero of="$game/data/.filler" bs=1M 2>/dev/null
   kill -CONT "$pid" "$script_pid"
@@ -194,7 +230,7 @@ if [ "$kind" = native ] && [ "$(id -u)" -eq 0 ]; then
   [ "$replaced" -gt 0 ] && [ "$replaced" -lt 46 ] || fail "disk filled: $replaced files replaced"
   tr '\r' '\n' <"$WORK/typescript" |
     grep -qxE "updater: a target cannot be written: $game/data/[^:]+: No space left on device; $(outcome_text "$replaced")" ||
-    fail "disk filled: the report: $(cat -A "$WORK/typescript")"
+    fail "disk filled: the report, with $replaced files new: $(tr "\r" "\n" <"$WORK/typescript" | grep -v "^updating")"
   [ "$(grep -cE "^$TIME replaced " "$WORK/run.log")" -eq "$replaced" ] ||
     fail "disk filled: the log's 'replaced' lines are not the $replaced files"
   echo "disk filled: exit code 4, $replaced files replaced"

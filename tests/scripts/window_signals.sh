@@ -77,6 +77,21 @@ exit 0" ] || fail "$1: the log ends: $(tail -n3 "$WORK/run.txt")"
 
 # ---------------------------------------------------------------- the ready page
 
+# The display-less backend too: idle on its ready page (it waits for ever,
+# nothing can come), SIGTERM ends it.
+rm -f "$WORK/run.txt"
+(cd "$work" && UPDATER_BACKEND=headless exec "$updater" -log "$WORK/run.txt") >"$WORK/headless.log" 2>&1 &
+pid=$!
+CHILD_PIDS=$pid
+wait_for_line "$WORK/run.txt" ' page ready$' 60 || fail "headless: no ready page"
+sleep 0.5
+sent_at=$(date +%s%N)
+kill -TERM "$pid"
+wait_for_end 10
+[ "$rc" -eq 0 ] || fail "headless ready page: exit code $rc after SIGTERM, not 0"
+log_ends "headless ready page" SIGTERM
+echo "headless ready page: ended ${ended_ms} ms after SIGTERM"
+
 start_wizard
 sleep 0.5  # idle: waiting on the display for the next event, which never comes
 sent_at=$(date +%s%N)
@@ -126,8 +141,11 @@ last=${INSTALL_FILES[${#INSTALL_FILES[@]} - 1]}
 [ "$(sha1sum < "$game$last" | cut -c1-40)" = "$(grep "  ${last#/}\$" "$WORK/sums.old" | cut -c1-40)" ] ||
   fail "the update had ended before the signal (files too small for this machine?)"
 log_ends "update" SIGTERM
-grep -qE "^$TIME dropped [0-9]+ copies not yet moved over their targets$" "$WORK/run.txt" ||
-  fail "update: the log tells no dropped copies"
+# Where the copies are seen waiting, the log tells them dropped.
+if [ "$waiting" -gt 0 ]; then
+  grep -qE "^$TIME dropped $waiting copies not yet moved over their targets$" "$WORK/run.txt" ||
+    fail "update: the log tells no $waiting dropped copies"
+fi
 replaced=$(( ${#INSTALL_FILES[@]} - $(check_targets "$WORK" new | grep -c '^not new') ))
 [ "$(grep -cE "^$TIME replaced " "$WORK/run.txt")" -eq "$replaced" ] ||
   fail "update: the log's 'replaced' lines are not the $replaced files"

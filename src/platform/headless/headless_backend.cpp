@@ -9,6 +9,14 @@
 #include "platform/headless/headless.h"
 #include "platform/pixel_rect.h"
 
+#ifndef _WIN32
+#include <poll.h>
+
+#include <cerrno>
+
+#include "platform/posix/interruptions.h"
+#endif
+
 namespace platform::headless {
 
 namespace {
@@ -77,6 +85,16 @@ void HeadlessBackend::wait_event(int timeout_ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
         return;
     }
+#ifndef _WIN32
+    // Only a stop asked for by a signal (SIGTERM, a hang-up) can still come.
+    const int wake = posix::interruption_wake_descriptor();
+    if (wake >= 0) {
+        pollfd watch{wake, POLLIN, 0};
+        while (poll(&watch, 1, -1) < 0 && errno == EINTR) {
+        }
+        return;
+    }
+#endif
     for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
