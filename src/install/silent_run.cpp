@@ -41,10 +41,16 @@ int update(const InstallTable& table, const char* readme_file, SilentOutput& out
     }
 
     InstallRun run(table);
+    run.set_notice_sink(
+        [](const char* line, void* context) { static_cast<SilentOutput*>(context)->error(line); },
+        &output);
     int64_t sizes[INSTALL_FILE_COUNT] = {};
     bool sizes_known = false;
     int64_t total_bytes = 0;
     for (;;) {
+        // A target another program holds is tried again at its time, not
+        // in a loop meanwhile.
+        platform::sleep_ms(run.ms_until_next_try());
         platform::clear_failure();
         const StepReport report = run.step(found.folder, readme_file);
         switch (report.outcome) {
@@ -74,6 +80,9 @@ int update(const InstallTable& table, const char* readme_file, SilentOutput& out
         case StepOutcome::write_problem:
             output.failure("a target cannot be written");
             return SILENT_TARGET_PROBLEM;
+        case StepOutcome::already_running:
+            output.failure("an update is already running");
+            return SILENT_ALREADY_RUNNING;
         }
     }
 }

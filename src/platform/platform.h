@@ -273,11 +273,29 @@ bool volume_free_space(const char* path, uint64_t& volume_id, uint64_t& free_byt
 // commit. False, with out empty, when the system cannot name any.
 bool file_holders(const char* path, char* out, size_t capacity);
 
+// ---------------------------------------------------------------- one run at a time
+
+// Holds the update of the installation in folder for this program, so that a
+// second updater started on it at the same time finds it taken: a file
+// ".update-running" in the folder, locked while held, removed when let go,
+// and let go by the system when the program ends in any way (a leftover of
+// a killed run counts for nothing and is removed by the next). taken: the
+// lock is held (release it with run_lock_release); held_elsewhere: another
+// program holds it; not_possible: the folder takes no such file (it does
+// not exist, or refuses new files), nothing is held and the run goes on to
+// meet that in its own checks.
+enum class LockResult : uint8_t { taken, held_elsewhere, not_possible };
+struct RunLock;
+RunLock* run_lock_take(const char* folder, LockResult& result);
+void run_lock_release(RunLock* lock);
+
 // ---------------------------------------------------------------- time
 
 // Milliseconds since an arbitrary start; never goes back, whatever the
 // wall clock does.
 uint64_t monotonic_ms();
+// Sleeps for ms milliseconds (a run without a window waiting for its next try).
+void sleep_ms(int ms);
 
 // ---------------------------------------------------------------- registry
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -215,6 +216,33 @@ TEST_F(InstallRun, MissingPackageCreatesTheEditorFolderAndTouchesNothingElse) {
     EXPECT_TRUE(fs::is_directory(game / "editor"));
     EXPECT_EQ(program->updater().file_counter, 0);
     EXPECT_EQ(registry_version(), "Version 3.69");
+}
+
+// After a failure the player may type another folder: the run resumes there
+// and makes "editor" in it, as its first step does.
+TEST_F(InstallRun, ARunResumedInAnotherFolderMakesItsEditorFolder) {
+    const fs::path target = game / "editor" / "faq.txt";
+    fs::remove(target);
+    fs::create_directories(target / "in-the-way");
+    start_on_ready_page();
+    program->click_caption("Next >");
+    ASSERT_TRUE(run_to(PAGE_WRITE_ERROR));
+    const fs::path other = root / "other";
+    fs::create_directories(other / "data");
+    fs::copy(game / "st0102.exe", other / "st0102.exe");
+    std::snprintf(program->updater().install_folder, UPDATER_TEXT_SIZE, "%s",
+                  other.string().c_str());
+    go_back_and_resume();
+    ASSERT_TRUE(run_to(PAGE_COMPLETED));
+    for (int i = 0; i < table->count; ++i) {
+        if (is_readme_entry(table->entries[i])) continue;
+        EXPECT_EQ(read_file(other / relative(table->entries[i])),
+                  new_images[static_cast<size_t>(i)])
+            << relative(table->entries[i]);
+    }
+    fs::remove_all(target);
+    write_file(target, old_images[42]);
+    EXPECT_EQ(replaced_targets(), 0);
 }
 
 TEST_F(InstallRun, ShortOrNegativePackageIsFoundBeforeAnyFileIsTouched) {
