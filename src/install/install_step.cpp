@@ -27,7 +27,7 @@ bool source_present(const char* name) {
 
 void make_editor_folder(const char* install_folder) {
     InstallPath path;
-    if (compose_path(path, "%s/editor", install_folder)) platform::make_folder(path);
+    if (compose_path(path, install_folder, "/editor")) platform::make_folder(path);
 }
 
 }  // namespace
