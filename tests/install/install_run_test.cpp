@@ -15,6 +15,7 @@
 #include "install/file_table.h"
 #include "install/install_run.h"
 #include "install/registry.h"
+#include "install/run_log.h"
 #include "platform/platform.h"
 #include "support/program.h"
 #include "support/system.h"
@@ -205,6 +206,32 @@ TEST_F(InstallRun, WholeRunReplacesEveryFileRecordsTheVersionAndOpensTheReadme) 
     // Compared as paths: Windows takes '/' and '\\' alike.
     EXPECT_EQ(fs::path(program->backend().opened_documents[0]), game / "readme.txt");
     EXPECT_EQ(program->finish(), 0);
+}
+
+// The paths the log shows are written as the system writes them: on
+// Windows "C:\\Games\\Stadiora\\data\\ger.lng", not "...Stadiora/data/ger.lng".
+TEST_F(InstallRun, TheLogShowsTargetsWithTheSystemsSeparator) {
+    const fs::path log = root / "run.log";
+    log_open(log.string().c_str(), false);
+    start_on_ready_page();
+    ASSERT_TRUE(program->click_caption("Next >"));
+    ASSERT_TRUE(run_to(PAGE_COMPLETED));
+    log_close();
+    std::ifstream in(log);
+    std::vector<std::string> replaced;
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find(" replaced ");
+        if (at != std::string::npos) replaced.push_back(line.substr(at + 10));
+    }
+    ASSERT_EQ(replaced.size(), static_cast<size_t>(INSTALL_FILE_COUNT));
+    for (int i = 0; i < table->count; ++i) {
+        std::string rel = relative(table->entries[i]);
+        for (char& c : rel)
+            if (c == '/') c = platform::PATH_SEPARATOR;
+        const std::string target = game.string() + platform::PATH_SEPARATOR + rel + " ";
+        EXPECT_EQ(replaced[static_cast<size_t>(i)].rfind(target, 0), 0u)
+            << replaced[static_cast<size_t>(i)];
+    }
 }
 
 TEST_F(InstallRun, MissingPackageCreatesTheEditorFolderAndTouchesNothingElse) {
