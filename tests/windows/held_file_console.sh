@@ -4,7 +4,7 @@
 # terminal here) it reaches the console, and redirected to a file it ends in
 # LF as every other line does (no CR). Another program holds data\dan.lng
 # open, sharing nothing, for longer than the run waits; each run ends with 4,
-# every file old or new.
+# every file old or new. A second updater started meanwhile is refused (5).
 # Usage: held_file_console.sh <updater.exe> <hold_file.exe> <game_key_tool.exe> <build folder>
 set -uo pipefail
 exe=$(realpath "$1")
@@ -56,4 +56,21 @@ grep -v '^wine: ' "$root/err.txt" >"$root/said.txt"
 [ "$(grep -cF "$line" "$root/said.txt")" -eq 1 ] || fail "the holder's line is not there once: $(cat "$root/said.txt")"
 check_targets "$root" either >/dev/null || fail "a target is damaged after the redirected run"
 [ -z "$(find "$game" -name '*.updating*' -o -name '.update-running')" ] || fail "a copy or the lock file is left"
+# A second updater while the first waits on the held file: the second says
+# that an update is already running and ends with 5, touching nothing; the
+# first goes on (and ends with 4 once its wait is over).
+(cd "$work" && exec timeout 120 wine ./updater.exe -silent) >"$root/first.out" 2>"$root/first.err" &
+first=$!
+for i in $(seq 1 200); do [ -e "$game/.update-running" ] && break; sleep 0.05; done
+[ -e "$game/.update-running" ] || fail "the first run holds no lock file"
+(cd "$work" && timeout 120 wine ./updater.exe -silent) >"$root/second.out" 2>"$root/second.err"
+code=$?
+wait "$first"
+first_code=$?
+[ "$code" -eq 5 ] || fail "the second run ended with $code: $(cat "$root/second.err")"
+[ "$(grep -v '^wine: ' "$root/second.err" | tr -d '\r')" = "updater: an update is already running: $win_game: another updater is updating it" ] ||
+  fail "the second run said: $(cat "$root/second.err")"
+[ "$first_code" -eq 4 ] || fail "the first run ended with $first_code"
+check_targets "$root" either >/dev/null || fail "a target is damaged after the two runs"
+[ -z "$(find "$game" -name '*.updating*' -o -name '.update-running')" ] || fail "a copy or the lock file is left after the two runs"
 echo "PASS"
