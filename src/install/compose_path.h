@@ -24,7 +24,9 @@ bool compose_path(InstallPath& buffer, const char* folder, const char* format, A
     if (start < 0 || start >= static_cast<int>(sizeof buffer)) return false;
     char* rest = buffer + start;
     const size_t room = sizeof buffer - static_cast<size_t>(start);
-    const int length = std::snprintf(rest, room, format, args...);
+    int length = 0;
+    if constexpr (sizeof...(Args) == 0) length = std::snprintf(rest, room, "%s", format);
+    else length = std::snprintf(rest, room, format, args...);
     if (length < 0 || static_cast<size_t>(length) >= room) return false;
     for (char* c = rest; *c != '\0'; ++c)
         if (*c == '/') *c = platform::PATH_SEPARATOR;
