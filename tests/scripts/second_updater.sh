@@ -67,7 +67,8 @@ check_state "started together"
 # -silent run meanwhile is refused.
 restore_old "$root"
 printf 'Version=Version 3.69\nLocation=%s\n' "$game" >"$regfile"
-(cd "$work" && UPDATER_HEADLESS_SCRIPT="frames 4; key 13; frames 1000000" exec timeout 120 "$updater") \
+# The holder is the program itself (no wrapper), so that the kill below ends it.
+(cd "$work" && UPDATER_HEADLESS_SCRIPT="frames 4; key 13; frames 1000000" exec "$updater") \
   >"$root/wizard.out" 2>&1 &
 holder=$!
 for i in $(seq 1 600); do [ "$(version)" = "$NEW_VERSION" ] && break; sleep 0.05; done
