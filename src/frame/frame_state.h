@@ -25,6 +25,10 @@ struct AppState {
     // Set by the application when its last frame left work in progress, so
     // the next pump must not wait for events.
     bool work_pending = false;
+    // Set by the application when its next frame is due within this many
+    // milliseconds even without an event (a retry it waits for); the next
+    // pump sleeps no longer. WAIT_FOREVER when nothing is due.
+    int frame_due_ms = platform::WAIT_FOREVER;
 };
 
 // The window and the metrics it was made with; the back buffer behind it is

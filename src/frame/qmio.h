@@ -33,6 +33,9 @@ public:
     // The frame just run left work in progress: the next pump must not wait
     // for an event.
     static void run_next_frame_at_once();
+    // The next frame is due within ms milliseconds, event or not: the next
+    // pump may sleep that long at most.
+    static void run_next_frame_within(int ms);
 
     // ------------------------------------------------ window and back buffer (frame/)
     static int open_graphics(int16_t width, int16_t height, const char* title, bool maximized,

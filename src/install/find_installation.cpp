@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "install/compose_path.h"
 #include "install/installation.h"
 #include "install/registry.h"
 #include "install/run_log.h"
@@ -57,10 +58,10 @@ InstallationLookup look_up_installation() {
     log_event("location %s", found.folder);
 
     found.result = LookupResult::no_executable;
-    char executable[INSTALL_TEXT_SIZE];
-    const int length = std::snprintf(executable, sizeof executable, "%s/st0102.exe", found.folder);
-    // A path that does not fit cannot name the executable.
-    if (length < 0 || static_cast<size_t>(length) >= sizeof executable) {
+    InstallPath executable;
+    // A path that does not fit cannot name the executable (the buffer has
+    // room for every folder that can be read).
+    if (!compose_path(executable, found.folder, "/st0102.exe")) {
         platform::record_failure(found.folder, "the folder's name is too long for its files");
         log_failure("find the executable in");
         found.problem = LookupProblem::location_too_long;

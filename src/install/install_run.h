@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "install/compose_path.h"
 #include "install/file_table.h"
 #include "install/package_check.h"
 #include "install/package_header.h"
@@ -13,6 +14,7 @@
 namespace platform {
 struct PendingFile;
 struct SourceFile;
+struct RunLock;
 }  // namespace platform
 
 enum class StepOutcome : uint8_t {
@@ -20,6 +22,7 @@ enum class StepOutcome : uint8_t {
     completed,       // every entry replaced and the version recorded
     source_problem,  // a source is missing or the package is damaged
     write_problem,   // a target cannot be written; the run can resume later
+    already_running,  // another program is updating that folder; nothing was touched
 };
 
 struct StepReport {
@@ -38,7 +41,7 @@ struct StepReport {
 
 // Where a run stands, from its position.
 enum class RunPhase : uint8_t {
-    start,              // sources checked, "editor" made, the run planned
+    start,              // sources checked, the run planned ("editor" made with each plan)
     copying,            // entry position() - 1 is next
     recording_version,  // every entry replaced; the version is stored next
     done,               // the version is stored
@@ -81,6 +84,10 @@ public:
     // count + 1 once every entry is replaced. A waiting copy that cannot be
     // committed sets it back to that copy's entry.
     int position() const { return next; }
+    // While a target another program holds is waited for, the milliseconds
+    // until the next try (0: due now); -1 when the run is not waiting and
+    // its next step has work at once.
+    int ms_until_next_try() const;
     RunPhase phase() const;
 
     // Commits the copies still waiting, if any (the run stops here: the
@@ -116,10 +123,28 @@ private:
     // The run stops at entry index: says on standard error which program
     // holds its target, when the system can tell.
     void name_holders(int index) const;
+public:
+    // Where the run's own lines for a person go (the holder of a target it
+    // stops at), without their line end: by default straight to standard
+    // error through the program's output; a run without a window passes
+    // them to its output, which keeps its progress line apart.
+    void set_notice_sink(void (*sink)(const char* line, void* context), void* context) {
+        notice_sink = sink;
+        notice_context = context;
+    }
+
+private:
+    void (*notice_sink)(const char* line, void* context) = nullptr;
+    void* notice_context = nullptr;
+    // Holds the installation in install_folder for this run (let go of the
+    // one held before when the folder changed); false when another program
+    // holds it.
+    bool hold_installation(const char* install_folder);
 
     const InstallTable& table;
+    platform::RunLock* lock = nullptr;
+    InstallPath locked_folder = {};  // the folder whose lock the run holds
     int next = 0;
-    bool folder_made = false;
     bool version_recorded = false;
     bool planned = false;  // false again after a failure: the run may resume elsewhere
     RunPlan plan;

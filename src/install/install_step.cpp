@@ -1,12 +1,14 @@
 // The installation run, one step per frame.
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 #include "install/compose_path.h"
 #include "install/install_run.h"
 #include "install/registry.h"
 #include "install/run_log.h"
 #include "install/target_checks.h"
+#include "platform/output.h"
 #include "platform/platform.h"
 
 namespace {
@@ -23,6 +25,11 @@ bool source_present(const char* name) {
     return true;
 }
 
+void make_editor_folder(const char* install_folder) {
+    InstallPath path;
+    if (compose_path(path, install_folder, "/editor")) platform::make_folder(path);
+}
+
 }  // namespace
 
 InstallRun::InstallRun(const InstallTable& install_table) : table(install_table) {}
@@ -30,6 +37,7 @@ InstallRun::InstallRun(const InstallTable& install_table) : table(install_table)
 InstallRun::~InstallRun() {
     finish();
     platform::source_file_close(package);
+    platform::run_lock_release(lock);
 }
 
 RunPhase InstallRun::phase() const {
@@ -57,6 +65,13 @@ StepReport InstallRun::step(const char* install_folder, const char* readme_file)
         }
     }
     step_deferred = false;
+    // Before anything is touched: no second program updates the same
+    // installation at the same time.
+    if (!planned && !hold_installation(install_folder)) {
+        report.outcome = StepOutcome::already_running;
+        report.done = n > 0 ? n - 1 : 0;
+        return report;
+    }
     switch (phase()) {
     case RunPhase::start: report.outcome = start(install_folder, readme_file); break;
     case RunPhase::copying:
@@ -112,11 +127,11 @@ int InstallRun::drop_waiting() {
 }
 
 StepOutcome InstallRun::start(const char* install_folder, const char* readme_file) {
-    // The "editor" folder is made once per run, before anything else.
-    InstallPath path;
+    // The "editor" folder is made before anything else, even when the
+    // sources then turn out to be missing.
     if (!folder_made) {
         folder_made = true;
-        if (compose_path(path, "%s/editor", install_folder)) platform::make_folder(path);
+        make_editor_folder(install_folder);
     }
     if (!package_opened) {
         const StepOutcome opened = open_package(readme_file);
@@ -195,6 +210,9 @@ StepOutcome InstallRun::check_package(const char* install_folder, const char* re
 StepOutcome InstallRun::plan_from(int first, const char* install_folder, const char* readme_file) {
     room = RoomShortfall();
     if (planned) return StepOutcome::progressed;
+    // And in whatever folder the run resumes into (another one may have been
+    // typed after a failure).
+    make_editor_folder(install_folder);
     if (!make_run_plan(plan, table, first, install_folder, header, readme_file) ||
         !targets_can_be_written(plan, &room)) {
         log_failure("check the targets");
@@ -382,6 +400,12 @@ InstallRun::Commit InstallRun::commit_waiting(bool may_wait) {
     return Commit::failed;
 }
 
+int InstallRun::ms_until_next_try() const {
+    if (!waiting_on_busy) return -1;
+    const uint64_t since = platform::monotonic_ms() - busy_tried_ms;
+    return since >= BUSY_RETRY_MS ? 0 : static_cast<int>(BUSY_RETRY_MS - since);
+}
+
 bool InstallRun::keep_waiting(bool new_hold) {
     const uint64_t now = platform::monotonic_ms();
     if (!waiting_on_busy || new_hold) busy_since_ms = now;
@@ -403,5 +427,31 @@ void InstallRun::name_holders(int index) const {
     char detail[600];
     std::snprintf(detail, sizeof detail, "in use by %s", holders);
     platform::add_failure_detail(detail);
-    std::fprintf(stderr, "updater: %s is in use by %s\n", path, holders);
+    char line[1100];
+    std::snprintf(line, sizeof line, "updater: %s is in use by %s", path, holders);
+    if (notice_sink != nullptr) {
+        notice_sink(line, notice_context);
+        return;
+    }
+    const size_t length = std::strlen(line);
+    line[length] = '\n';
+    platform::write_stream(platform::Stream::err, line, length + 1);
+}
+
+bool InstallRun::hold_installation(const char* install_folder) {
+    if (lock != nullptr && std::strcmp(locked_folder, install_folder) == 0) return true;
+    platform::run_lock_release(lock);
+    lock = nullptr;
+    locked_folder[0] = '\0';
+    platform::LockResult result = platform::LockResult::not_possible;
+    lock = platform::run_lock_take(install_folder, result);
+    if (result == platform::LockResult::held_elsewhere) {
+        platform::record_failure(install_folder, "another updater is updating it");
+        log_failure("start the update in");
+        return false;
+    }
+    // A folder that takes no lock file takes no new file either: the run's
+    // checks say so (and the next plan tries the lock again).
+    std::snprintf(locked_folder, sizeof locked_folder, "%s", install_folder);
+    return true;
 }

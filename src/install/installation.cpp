@@ -6,7 +6,7 @@
 
 void open_install_readme(const char* install_folder) {
     InstallPath path;
-    if (compose_path(path, "%s/readme.txt", install_folder))
+    if (compose_path(path, install_folder, "/readme.txt"))
         platform::backend().open_document(path);
 }
 
@@ -15,7 +15,7 @@ namespace {
 void delete_found(const char* name, void* context) {
     const auto* install_folder = static_cast<const char*>(context);
     InstallPath path;
-    if (!compose_path(path, "%s/qstart/%s", install_folder, name)) return;
+    if (!compose_path(path, install_folder, "/qstart/%s", name)) return;
     platform::make_writable(path);
     platform::remove_file(path);
 }
@@ -24,7 +24,7 @@ void delete_found(const char* name, void* context) {
 
 void delete_quickstart_files(const char* install_folder) {
     InstallPath folder;
-    if (!compose_path(folder, "%s/qstart", install_folder)) return;
+    if (!compose_path(folder, install_folder, "/qstart")) return;
     platform::find_files_with_extension(folder, "qst", delete_found,
                                         const_cast<char*>(install_folder));
 }

@@ -10,7 +10,7 @@ uint64_t in_blocks(uint64_t bytes) { return (bytes + 4095) / 4096 * 4096; }
 
 // The folder of a target with no separator at its end.
 bool folder_of_target(InstallPath& folder, const char* install_folder, const InstallFile& entry) {
-    if (!compose_path(folder, "%s%s", install_folder, entry.subfolder)) return false;
+    if (!compose_path(folder, install_folder, "%s", entry.subfolder)) return false;
     const size_t length = std::strlen(folder);
     if (length > 1 && (folder[length - 1] == '/' || folder[length - 1] == platform::PATH_SEPARATOR))
         folder[length - 1] = '\0';
@@ -92,7 +92,7 @@ bool make_run_plan(RunPlan& plan, const InstallTable& table, int first, const ch
     plan.volume_count = 0;
     // The readme opened at the end must fit its buffer too.
     InstallPath path;
-    if (!compose_path(path, "%s/readme.txt", install_folder)) {
+    if (!compose_path(path, install_folder, "/readme.txt")) {
         platform::record_failure(install_folder,
                                  "the folder's name is too long for the paths in it");
         return false;
@@ -103,7 +103,7 @@ bool make_run_plan(RunPlan& plan, const InstallTable& table, int first, const ch
         PlannedEntry& entry = plan.entries[i];
         entry = PlannedEntry();
         InstallPath folder;
-        if (!compose_path(entry.target, "%s%s%s", install_folder, file.subfolder, file.file_name) ||
+        if (!compose_path(entry.target, install_folder, "%s%s", file.subfolder, file.file_name) ||
             !folder_of_target(folder, install_folder, file)) {
             platform::record_failure(install_folder,
                                      "the folder's name is too long for the paths in it");

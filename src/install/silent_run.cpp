@@ -62,11 +62,17 @@ int update(const InstallTable& table, const char* readme_file, SilentOutput& out
     }
 
     InstallRun run(table);
+    run.set_notice_sink(
+        [](const char* line, void* context) { static_cast<SilentOutput*>(context)->error(line); },
+        &output);
     int64_t sizes[INSTALL_FILE_COUNT] = {};
     bool sizes_known = false;
     int64_t total_bytes = 0;
     char outcome[160];
     for (;;) {
+        // A target another program holds is tried again at its time, not
+        // in a loop meanwhile.
+        platform::sleep_ms(run.ms_until_next_try());
         // Between two files: a stop asked for by a signal is answered here.
         if (platform::interruption() != 0) return stop_interrupted(&run, table.count, output);
         platform::clear_failure();
@@ -102,6 +108,9 @@ int update(const InstallTable& table, const char* readme_file, SilentOutput& out
             format_stop_outcome(outcome, sizeof outcome, run.replaced(), table.count);
             output.failure("a target cannot be written", outcome);
             return SILENT_TARGET_PROBLEM;
+        case StepOutcome::already_running:
+            output.failure("an update is already running");
+            return SILENT_ALREADY_RUNNING;
         }
     }
 }

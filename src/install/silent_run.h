@@ -12,6 +12,7 @@ enum SilentExit : int {
     SILENT_NOT_INSTALLED = 2,   // no installation found
     SILENT_SOURCE_PROBLEM = 3,  // the package is missing, short or damaged
     SILENT_TARGET_PROBLEM = 4,  // a target cannot be written
+    SILENT_ALREADY_RUNNING = 5,  // another updater is updating the installation; nothing touched
 };
 
 struct SilentRequest {

@@ -288,11 +288,29 @@ bool sha256_add(Sha256* hash, const void* data, size_t length);
 bool sha256_finish(Sha256* hash, unsigned char (&digest)[SHA256_BYTES]);
 void sha256_destroy(Sha256* hash);
 
+// ---------------------------------------------------------------- one run at a time
+
+// Holds the update of the installation in folder for this program, so that a
+// second updater started on it at the same time finds it taken: a file
+// ".update-running" in the folder, locked while held, removed when let go,
+// and let go by the system when the program ends in any way (a leftover of
+// a killed run counts for nothing and is removed by the next). taken: the
+// lock is held (release it with run_lock_release); held_elsewhere: another
+// program holds it; not_possible: the folder takes no such file (it does
+// not exist, or refuses new files), nothing is held and the run goes on to
+// meet that in its own checks.
+enum class LockResult : uint8_t { taken, held_elsewhere, not_possible };
+struct RunLock;
+RunLock* run_lock_take(const char* folder, LockResult& result);
+void run_lock_release(RunLock* lock);
+
 // ---------------------------------------------------------------- time
 
 // Milliseconds since an arbitrary start; never goes back, whatever the
 // wall clock does.
 uint64_t monotonic_ms();
+// Sleeps for ms milliseconds (a run without a window waiting for its next try).
+void sleep_ms(int ms);
 
 // ---------------------------------------------------------------- interruptions
 

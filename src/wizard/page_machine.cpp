@@ -90,8 +90,16 @@ bool UPDATER::run_frame() {
     if ((page != PAGE_UPDATING || done) && install_run != nullptr) install_run->finish();
 
     // The installation and a button firing by itself must not wait for an
-    // event before the next frame.
+    // event before the next frame; a run that waits for a held target needs
+    // its next frame only at its next try.
     bool pending = page == PAGE_UPDATING;
+    if (pending && install_run != nullptr) {
+        const int retry_ms = install_run->ms_until_next_try();
+        if (retry_ms > 0) {
+            run_next_frame_within(retry_ms);
+            pending = false;
+        }
+    }
     for (const std::unique_ptr<WIDGET>& widget : widgets)
         if (widget != nullptr && widget->activate) pending = true;
     if (pending) run_next_frame_at_once();

@@ -245,6 +245,7 @@ void lay_out_updating(PageLayout& page) {
     updater.bar_x = s16(page.panel.left);
     updater.bar_y = s16((page.screen_height - page.panel.header_height) / 2);
     updater.bar_width = s16(page.panel.width);
+    updater.bar_shown = -1;
     page.place(SLOT_PANEL, updater.bar_x, updater.bar_y, updater.bar_width, 40, "", ACT_FRAME);
     page.sunken(page.place(SLOT_FIELD, updater.bar_x + 10, updater.bar_y + 10,
                            updater.bar_width - 20, 20, "", ACT_FRAME));

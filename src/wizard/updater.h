@@ -84,6 +84,7 @@ public:
     int16_t bar_x = 0;
     int16_t bar_y = 0;
     int16_t bar_width = 0;
+    int bar_shown = -1;  // the files the bar shows; -1 once the page is laid out anew
     char installed_version[UPDATER_TEXT_SIZE] = {};
     char install_folder[UPDATER_TEXT_SIZE] = {};
     MOUSE* mouse = nullptr;

@@ -4,6 +4,7 @@
 
 #include "install/installation.h"
 #include "platform/platform.h"
+#include "install/silent_run.h"
 #include "wizard/messages.h"
 #include "wizard/updater.h"
 
@@ -26,7 +27,11 @@ void UPDATER::install_step() {
     const StepReport report = install_run->step(install_folder, MSG_README_FILE[language]);
     file_counter = static_cast<int16_t>(install_run->position());
     switch (report.outcome) {
-    case StepOutcome::progressed: draw_progress_bar(report.done, report.total); break;
+    case StepOutcome::progressed:
+        // Drawn when it changes (a frame that draws nothing new may sleep).
+        if (report.done != bar_shown) draw_progress_bar(report.done, report.total);
+        bar_shown = report.done;
+        break;
     case StepOutcome::completed: go_to(PAGE_COMPLETED); break;
     case StepOutcome::source_problem:
         capture_failure(FailurePage::source_error);
@@ -36,6 +41,15 @@ void UPDATER::install_step() {
         capture_failure(FailurePage::write_error, LookupProblem::none, report.room);
         go_to(PAGE_WRITE_ERROR);
         break;
+    case StepOutcome::already_running: {
+        // The other program's run goes on; this one ends, nothing touched.
+        message_box("Error",
+                    "An update of this game is already running: another updater was started "
+                    "on it. This one ends without changing anything.");
+        set_exit_code(SILENT_ALREADY_RUNNING);
+        done = true;
+        break;
+    }
     }
 }
 

@@ -96,6 +96,8 @@ TEST_F(MainLoopTest, PaintRedrawsAndForgetsLatchedInput) {
     backend->push_key_char('A', 'a');
     backend->push_button(true);
     backend->push_paint();
+    QMIO::pump_messages();  // a press ends a round: the paint comes with the next
+    EXPECT_TRUE(app->log.empty());
     QMIO::pump_messages();
     EXPECT_EQ(app->log, (std::vector<std::string>{"redraw"}));
     uint8_t ch = 1;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -209,6 +210,32 @@ TEST_F(InstallRun, WholeRunReplacesEveryFileRecordsTheVersionAndOpensTheReadme) 
     EXPECT_EQ(program->finish(), 0);
 }
 
+// The paths the log shows are written as the system writes them: on
+// Windows "C:\\Games\\Stadiora\\data\\ger.lng", not "...Stadiora/data/ger.lng".
+TEST_F(InstallRun, TheLogShowsTargetsWithTheSystemsSeparator) {
+    const fs::path log = root / "run.log";
+    log_open(log.string().c_str(), false);
+    start_on_ready_page();
+    ASSERT_TRUE(program->click_caption("Next >"));
+    ASSERT_TRUE(run_to(PAGE_COMPLETED));
+    log_close();
+    std::ifstream in(log);
+    std::vector<std::string> replaced;
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find(" replaced ");
+        if (at != std::string::npos) replaced.push_back(line.substr(at + 10));
+    }
+    ASSERT_EQ(replaced.size(), static_cast<size_t>(INSTALL_FILE_COUNT));
+    for (int i = 0; i < table->count; ++i) {
+        std::string rel = relative(table->entries[i]);
+        for (char& c : rel)
+            if (c == '/') c = platform::PATH_SEPARATOR;
+        const std::string target = game.string() + platform::PATH_SEPARATOR + rel + " ";
+        EXPECT_EQ(replaced[static_cast<size_t>(i)].rfind(target, 0), 0u)
+            << replaced[static_cast<size_t>(i)];
+    }
+}
+
 TEST_F(InstallRun, MissingPackageCreatesTheEditorFolderAndTouchesNothingElse) {
     fs::remove(work / "update.dat");
     fs::remove_all(game / "editor");
@@ -218,6 +245,33 @@ TEST_F(InstallRun, MissingPackageCreatesTheEditorFolderAndTouchesNothingElse) {
     EXPECT_TRUE(fs::is_directory(game / "editor"));
     EXPECT_EQ(program->updater().file_counter, 0);
     EXPECT_EQ(registry_version(), "Version 3.69");
+}
+
+// After a failure the player may type another folder: the run resumes there
+// and makes "editor" in it, as its first step does.
+TEST_F(InstallRun, ARunResumedInAnotherFolderMakesItsEditorFolder) {
+    const fs::path target = game / "editor" / "faq.txt";
+    fs::remove(target);
+    fs::create_directories(target / "in-the-way");
+    start_on_ready_page();
+    program->click_caption("Next >");
+    ASSERT_TRUE(run_to(PAGE_WRITE_ERROR));
+    const fs::path other = root / "other";
+    fs::create_directories(other / "data");
+    fs::copy(game / "st0102.exe", other / "st0102.exe");
+    std::snprintf(program->updater().install_folder, UPDATER_TEXT_SIZE, "%s",
+                  other.string().c_str());
+    go_back_and_resume();
+    ASSERT_TRUE(run_to(PAGE_COMPLETED));
+    for (int i = 0; i < table->count; ++i) {
+        if (is_readme_entry(table->entries[i])) continue;
+        EXPECT_EQ(read_file(other / relative(table->entries[i])),
+                  new_images[static_cast<size_t>(i)])
+            << relative(table->entries[i]);
+    }
+    fs::remove_all(target);
+    write_file(target, old_images[42]);
+    EXPECT_EQ(replaced_targets(), 0);
 }
 
 TEST_F(InstallRun, ShortOrNegativePackageIsFoundBeforeAnyFileIsTouched) {
@@ -479,6 +533,31 @@ TEST_F(InstallRun, ATargetHeldBrieflyIsWaitedForAndTheRunCompletes) {
                       [](const InstallFile& e) { return std::string(e.subfolder) == "/data/"; }));
 }
 
+// While the run waits out a held target the loop sleeps until the next try
+// (or an event) instead of running empty frames back to back: the whole
+// wait takes about one frame per try.
+TEST_F(InstallRun, WaitingOnAHeldTargetSleepsBetweenTries) {
+    std::optional<testing_support::HeldOpenFile> holder;
+    holder.emplace(game / "data" / "dan.lng");
+    ASSERT_TRUE(holder->held());
+    start_on_ready_page();
+    program->click_caption("Next >");
+    ASSERT_TRUE(program->run_until([&] { return program->updater().file_counter == 47; }));
+    program->backend().sleep_when_idle = true;  // the waits really sleep
+    testing::internal::CaptureStderr();
+    int frames = 0;
+    const uint64_t end = platform::monotonic_ms() + 60000;
+    while (page() == PAGE_UPDATING && platform::monotonic_ms() < end && program->frame()) ++frames;
+    testing::internal::GetCapturedStderr();
+    program->backend().sleep_when_idle = false;
+    ASSERT_EQ(page(), PAGE_WRITE_ERROR);
+    const int tries = static_cast<int>(BUSY_TARGET_WAIT_MS / BUSY_RETRY_MS);
+    EXPECT_LE(frames, 2 * tries + 10);
+    EXPECT_GE(frames, tries / 2);
+    holder.reset();
+    EXPECT_EQ(replaced_targets(), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, WindowsWriteFault,
                          ::testing::Values("held_open", "folder_is_a_file"),
                          [](const ::testing::TestParamInfo<const char*>& case_info) {
@@ -529,19 +608,23 @@ TEST_F(InstallRun, VersionThatCannotBeStoredIsAWriteErrorAndIsRetried) {
     EXPECT_EQ(registry_version(), NEW_VERSION_TEXT);
 }
 
-TEST_F(InstallRun, LongLocationIsAWriteErrorBeforeAnyFileIsTouched) {
-    // A folder name so long that "/editor/" names no longer fit 199 characters.
+// Every Location that is read can be updated: the longest (199 bytes) is
+// read, shown as ready, and its run completes, though the paths made from it
+// ("/editor/st0102ed.exe.manifest") are longer than what is read.
+TEST_F(InstallRun, TheLongestLocationThatIsReadIsUpdated) {
     fs::path deep = root;
-    while (deep.string().size() < 175) deep /= "long-folder-name";
+    while (deep.string().size() + 17 < INSTALL_TEXT_SIZE - 1) deep /= "long-folder-name";
+    const size_t left = INSTALL_TEXT_SIZE - 1 - deep.string().size() - 1;
     fs::create_directories(deep);
-    fs::rename(game, deep / "g");
-    game = deep / "g";
+    fs::rename(game, deep / std::string(left, 'g'));
+    game = deep / std::string(left, 'g');
+    ASSERT_EQ(game.string().size(), static_cast<size_t>(INSTALL_TEXT_SIZE - 1));
     ASSERT_TRUE(registry_write(PRODUCT_KEY_NAME, "Location", game.string().c_str()));
     start_on_ready_page();
     program->click_caption("Next >");
-    ASSERT_TRUE(run_to(PAGE_WRITE_ERROR));
-    EXPECT_EQ(program->updater().file_counter, 0);
-    EXPECT_EQ(replaced_targets(), 0);
+    ASSERT_TRUE(run_to(PAGE_COMPLETED));
+    EXPECT_EQ(replaced_targets(), INSTALL_FILE_COUNT);
+    EXPECT_EQ(registry_version(), NEW_VERSION_TEXT);
 }
 
 TEST_F(InstallRun, ProgressBarGrowsFromTheLeftEdge) {

@@ -24,7 +24,10 @@ export WINEDEBUG=-all
 unset DISPLAY WAYLAND_DISPLAY WINEARCH
 drive_c=$WINEPREFIX/drive_c
 root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
+# A drive the prefix gets while its server runs (as a drive plugged in or
+# mapped while Wine runs): Wine then reads no serial number for it.
+new_drive=$WINEPREFIX/dosdevices/q:
+trap 'rm -f "$new_drive"; rm -rf "$root"' EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -48,10 +51,13 @@ updater=run_exe
 make_fixture "$root" 4 >"$root/fixture.log" 2>&1 || fail "could not prepare the files: $(cat "$root/fixture.log")"
 cp "$exe" "$work/"
 
-# The Unix form of a path on drive C: of the prefix.
+# The Unix form of a path on drive C: (or the added Q:) of the prefix.
 unix_path() {  # <C:\...>
-  local rest=${1#C:\\}
-  printf '%s/%s' "$drive_c" "${rest//\\//}"
+  local rest=${1#?:\\}
+  case "$1" in
+    Q:*) printf '%s/%s' "$root/drive-q" "${rest//\\//}" ;;
+    *) printf '%s/%s' "$drive_c" "${rest//\\//}" ;;
+  esac
 }
 
 NEW_VERSION='Version 3.9.68 (ENG,ESP,FRA,ITA,NOR,POR,SVE,GER,DUT)'
@@ -66,8 +72,16 @@ rows=(
   'working folder outside the code page|fr_FR|1252|C:\Games\Stadiora|C:\Users\Łukasz\Downloads|=|REG_SZ|64'
   'REG_EXPAND_SZ|fr_FR|1252|C:\Games\Stadiora|C:\Updater|%SystemDrive%\Games\Stadiora|REG_EXPAND_SZ|64'
   'key only in the 32-bit view|fr_FR|1252|C:\Games\Stadiora|C:\Updater|=|REG_SZ|32'
+  'a name ending in a space|fr_FR|1252|C:\Games\Stadiora |C:\Updater|=|REG_SZ|64'
+  'Location in the \\?\ form|fr_FR|1252|C:\Games\Stadiora|C:\Updater|\\?\C:\Games\Stadiora|REG_SZ|64'
+  'a drive added while Wine runs|fr_FR|1252|Q:\Stadiora|C:\Updater|=|REG_SZ|64'
 )
+# 172 bytes of UTF-8 (57 characters): read, so it must be updated too.
+long_name=$(printf 'スタジオラ%.0s' 1 2 3 4 5 6 7 8 9 10)ゲーム
+rows+=("a long Japanese Location|ja_JP|932|C:\\ゲーム\\$long_name|C:\\Updater|=|REG_SZ|64")
 
+mkdir -p "$root/drive-q"
+ln -sfn "$root/drive-q" "$new_drive"
 failed=0
 started=$(date +%s%N)
 for row in "${rows[@]}"; do

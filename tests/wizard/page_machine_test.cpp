@@ -228,6 +228,36 @@ TEST_F(WizardTest, ClickIsPressAndReleaseStrictlyInside) {
     EXPECT_EQ(updater().page, PAGE_UPDATING);
 }
 
+// A press and its release that arrive together (a touchpad tap, a tool, a
+// remote desktop) are a click: the frame sees the press, the next the
+// release. Where the pointer went between them still counts.
+TEST_F(WizardTest, APressAndReleaseInOneFrameAreAClick) {
+    install_game();
+    start();
+    const WIDGET next = slot(4);
+    const int cx = next.x + next.width / 2;
+    const int cy = next.y + next.height / 2;
+    struct Case {
+        const char* name;
+        std::string script;
+        int16_t page_after;
+    };
+    const std::string at = "move " + std::to_string(cx) + " " + std::to_string(cy) + "; ";
+    const Case cases[] = {
+        {"dragged_off", at + "down; move " + std::to_string(next.x - 5) + " 5; up", PAGE_READY},
+        {"tap", at + "down; up", PAGE_UPDATING},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(backend().load_script(c.script.c_str()));
+        ASSERT_TRUE(program.frame());
+        EXPECT_TRUE(slot(4).pressed) << "the press is seen on its own";
+        EXPECT_EQ(updater().page, PAGE_READY);
+        ASSERT_TRUE(program.frame());
+        EXPECT_EQ(updater().page, c.page_after);
+    }
+}
+
 TEST_F(WizardTest, AButtonHeldDownIsSunkenAndDoesNotFireYet) {
     install_game();
     start();

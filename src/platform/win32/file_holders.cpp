@@ -62,9 +62,7 @@ bool file_holders(const char* path, char* out, size_t capacity) {
     if (capacity == 0) return false;
     out[0] = '\0';
     std::wstring wide;
-    if (!win32::path_to_wide(path, wide) || wide.empty()) return false;
-    for (wchar_t& c : wide)
-        if (c == L'/') c = L'\\';
+    if (!win32::path_to_plain_wide(path, wide) || wide.empty()) return false;
     size_t length = 0;
     for (const RM_PROCESS_INFO& info : holders_of(wide)) {
         std::string name = win32::path_from_wide(program_name(info).c_str());

@@ -87,7 +87,7 @@ std::FILE* open_file(const char* path, const char* mode) {
     std::wstring wide_path;
     std::wstring wide_mode;
     if (!win32::path_to_wide(path, wide_path) || wide_path.empty() ||
-        !win32::path_to_wide(mode, wide_mode))
+        !win32::text_to_wide(mode, wide_mode))
         return nullptr;
     return _wfopen(wide_path.c_str(), wide_mode.c_str());
 }

@@ -108,11 +108,8 @@ bool open_here(const std::wstring& path) {
 
 OpenedBy open_document(const char* path, bool desktop_first) {
     std::wstring wide;
-    if (!path_to_wide(path, wide) || wide.empty()) return OpenedBy::nobody;
-    // Paths may be composed with '/'; the shell's parsing wants '\'.
-    for (wchar_t& c : wide) {
-        if (c == L'/') c = L'\\';
-    }
+    // The shell's parsing wants '\' and no "\\?\" form.
+    if (!path_to_plain_wide(path, wide) || wide.empty()) return OpenedBy::nobody;
     // The shell's objects and the association's COM servers want a
     // single-threaded apartment.
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);

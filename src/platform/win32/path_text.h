@@ -9,9 +9,20 @@
 
 namespace platform::win32 {
 
-// The wide form of a path; false (out empty) when the bytes are not
-// well-formed WTF-8 (they name nothing the system could hold).
+// The wide form of a path as the file system calls take it, in a form the
+// system does not reinterpret: '\' between names, and an absolute path
+// ("C:\...", "\\server\share\...") in its "\\?\" form with "." and ".."
+// resolved and doubled separators dropped, so that a name reaches the file
+// system as it is (one ending in a space or a dot is not trimmed) and long
+// paths are not cut at MAX_PATH. A path already in the "\\?\" form keeps it;
+// a relative path gets its separators only. False (out empty) when the bytes
+// are not well-formed WTF-8 (they name nothing the system could hold).
 bool path_to_wide(const char* path, std::wstring& out);
+// The same path as a person or the shell reads it: '\' between names, no
+// "\\?\" added (the shell's parsing and the Restart Manager want that form).
+bool path_to_plain_wide(const char* path, std::wstring& out);
+// A text that is no path (a registry key or value, a mode), converted as it is.
+bool text_to_wide(const char* text, std::wstring& out);
 // The program's form of a wide path into out (capacity bytes, terminator
 // included); false (out empty) when it does not fit.
 bool path_from_wide(const wchar_t* path, char* out, size_t capacity);

@@ -58,8 +58,8 @@ bool read_machine_value(const char* key_path, const char* value_name, char* buff
                         size_t capacity) {
     std::wstring key;
     std::wstring name;
-    if (buffer == nullptr || capacity == 0 || !win32::path_to_wide(key_path, key) || key.empty() ||
-        !win32::path_to_wide(value_name, name))
+    if (buffer == nullptr || capacity == 0 || !win32::text_to_wide(key_path, key) || key.empty() ||
+        !win32::text_to_wide(value_name, name))
         return false;
     // Opened for setting values as well, though only to query: the program
     // writes back what it read, so a key this user may not change counts
@@ -93,8 +93,8 @@ bool write_machine_value(const char* key_path, const char* value_name, const cha
     std::wstring key;
     std::wstring name;
     std::wstring value;
-    if (!win32::path_to_wide(key_path, key) || key.empty() ||
-        !win32::path_to_wide(value_name, name) || !win32::path_to_wide(text, value))
+    if (!win32::text_to_wide(key_path, key) || key.empty() ||
+        !win32::text_to_wide(value_name, name) || !win32::text_to_wide(text, value))
         return false;
     // Setting the value; querying is what RegFlushKey asks of the handle.
     const REGSAM rights = KEY_SET_VALUE | KEY_QUERY_VALUE;
@@ -135,7 +135,7 @@ void machine_key_location(const char* key_path, char* out, size_t capacity) {
     if (capacity == 0) return;
     std::wstring key;
     const std::string name = full_key_name(key_path);
-    if (!win32::path_to_wide(key_path, key) || key.empty()) {
+    if (!win32::text_to_wide(key_path, key) || key.empty()) {
         std::snprintf(out, capacity, "%s (a name the system cannot take)", name.c_str());
         return;
     }
