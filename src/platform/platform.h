@@ -234,6 +234,13 @@ CommitResult pending_file_try_commit(PendingFile* file, bool durable);
 // Drops every pending file not yet committed: the process is about to end
 // without its normal shut-down (display or session lost).
 void pending_files_drop_all();
+// A commit hands the file it replaced to one worker thread that frees it
+// (where the system lets a file outlive its name), so freeing a large file
+// never holds up the next commit. wait_freed returns once every file replaced
+// so far is freed; end does so and joins the worker (a later commit starts
+// it again). The program ends it before it ends.
+void replaced_files_wait_freed();
+void replaced_files_end();
 
 // A file read at any offset without moving through it (the update package),
 // opened once for many reads. source_file_open gives null when the path is
