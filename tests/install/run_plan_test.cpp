@@ -77,6 +77,19 @@ TEST_F(RunPlanTest, GroupsEndAtTheByteLimitAndAroundTheReadmeMove) {
     EXPECT_TRUE(targets_can_be_written(plan));
 }
 
+TEST_F(RunPlanTest, FreeSpaceCountsTheOldFilesOfAGroupHeldWhileTheNextIsCopied) {
+    ASSERT_TRUE(plan_from(0));
+    // a.dat and b.dat (group 0) replace 70 MB of old files: those are freed
+    // on a worker while c.dat (group 1) is copied, so the run needs them and
+    // c.dat's block at once; by the readme's move they are freed.
+    plan.entries[0].old_bytes = 40u * MB;
+    plan.entries[1].old_bytes = 30u * MB;
+    plan.volumes[0].free_bytes = 70u * MB + 4096;
+    EXPECT_TRUE(targets_can_be_written(plan));
+    plan.volumes[0].free_bytes = 70u * MB + 4095;
+    EXPECT_FALSE(targets_can_be_written(plan));
+}
+
 TEST_F(RunPlanTest, ResumedRunIsPlannedFromItsEntryAndAThingInTheWayIsFoundOrPassedOver) {
     fs::create_directories(game / "data" /
                            "pics.cfg");  // a "pics.cfg" that cannot be written is passed over
