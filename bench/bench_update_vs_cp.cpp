@@ -8,7 +8,7 @@
 // spread of the ratios pair by pair (one repetition of each side), with the
 // updater's peak memory. When -pack leaves an update.dat.sha256 beside the
 // package, the update checks it, and a third side adds `sha256sum` of the
-// package to `cp` + `sync`.
+// package (`sha256sum -c`) to `cp` + `sync`.
 //
 //   bench_update_vs_cp [MB ...]   totals in MB, 0 meaning 46 files of 1 byte
 //                                 (default: 0 32 256; add 1024 for 1 GB)
@@ -202,7 +202,8 @@ int measure(const std::vector<fs::path>& programs, const fs::path& base, uint64_
     const auto copy_by_hand = [&](bool with_checksum) {
         reset_targets(f, f.copies);
         double seconds = 0;
-        if (with_checksum) seconds += run({"sha256sum", "update.dat"}, f.work).seconds;
+        if (with_checksum)
+            seconds += run({"sha256sum", "-c", "--quiet", "update.dat.sha256"}, f.work).seconds;
         for (const auto* cp : {&cp_root, &cp_data, &cp_editor}) seconds += run(*cp, f.root).seconds;
         return seconds + run({"sync"}, f.root).seconds;
     };
