@@ -233,9 +233,10 @@ bool InstallRun::finish() { return commit_waiting(false) == Commit::done; }
 InstallRun::Commit InstallRun::commit_waiting(bool may_wait) {
     if (waiting_count == 0) return Commit::done;
     // The old files this group replaces are freed on a worker while the
-    // next group is copied; those of the group before are freed by now (the
-    // free space checked before the run counts one group's old files held).
-    platform::replaced_files_wait_freed();
+    // next groups are copied; those of the group before the last are freed
+    // by now (the free space checked before the run counts two groups' old
+    // files held).
+    platform::replaced_files_begin_group();
     const int count = waiting_count;
     waiting_count = 0;
     const bool flushed = platform::pending_files_flush(waiting, count);

@@ -20,7 +20,8 @@ struct Need {
     int64_t waiting_new = 0;    // copies made, old files not yet freed
     int64_t waiting_delta = 0;  // what those copies add once committed
     int64_t waiting_old = 0;    // the old files those copies replace
-    int64_t held_old = 0;       // old files the last group replaced, freed during the next
+    int64_t held_old = 0;       // old files the last two groups replaced, not yet freed
+    int64_t held_last = 0;      // of those, the last group's
 };
 
 }  // namespace
@@ -54,10 +55,14 @@ bool targets_can_be_written(const RunPlan& plan) {
         }
         if (plan.ends_group(i)) {
             // The commit of a group of copies first waits until the old files
-            // of the group before are freed; its own are freed meanwhile.
+            // of the group before the last are freed; its own and the last
+            // group's are freed while the next groups are copied.
             for (Need& each : needs) {
                 each.used += each.waiting_delta;
-                if (group_copies) each.held_old = each.waiting_old;
+                if (group_copies) {
+                    each.held_old = each.held_last + each.waiting_old;
+                    each.held_last = each.waiting_old;
+                }
                 each.waiting_new = each.waiting_delta = each.waiting_old = 0;
             }
             group_copies = false;

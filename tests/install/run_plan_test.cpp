@@ -77,16 +77,17 @@ TEST_F(RunPlanTest, GroupsEndAtTheByteLimitAndAroundTheReadmeMove) {
     EXPECT_TRUE(targets_can_be_written(plan));
 }
 
-TEST_F(RunPlanTest, FreeSpaceCountsTheOldFilesOfAGroupHeldWhileTheNextIsCopied) {
+TEST_F(RunPlanTest, FreeSpaceCountsTheOldFilesOfTwoGroupsHeldWhileTheNextAreCopied) {
     ASSERT_TRUE(plan_from(0));
-    // a.dat and b.dat (group 0) replace 70 MB of old files: those are freed
-    // on a worker while c.dat (group 1) is copied, so the run needs them and
-    // c.dat's block at once; by the readme's move they are freed.
+    // a.dat and b.dat (group 0) replace 70 MB of old files. Those may still
+    // be being freed until the commit of the second group of copies after
+    // them (pics.cfg, d.dat, e.dat): the run needs them with c.dat, the
+    // readme and those three at once, a block each.
     plan.entries[0].old_bytes = 40u * MB;
     plan.entries[1].old_bytes = 30u * MB;
-    plan.volumes[0].free_bytes = 70u * MB + 4096;
+    plan.volumes[0].free_bytes = 70u * MB + 5 * 4096;
     EXPECT_TRUE(targets_can_be_written(plan));
-    plan.volumes[0].free_bytes = 70u * MB + 4095;
+    plan.volumes[0].free_bytes = 70u * MB + 5 * 4096 - 1;
     EXPECT_FALSE(targets_can_be_written(plan));
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <system_error>
@@ -34,12 +35,16 @@ public:
             }
         }
         held.push_back(fd);
+        ++handed;
         work.notify_one();
     }
 
-    void wait() {
+    // Waits for the files handed over before the previous call.
+    void begin_group() {
         std::unique_lock<std::mutex> lock(mutex);
-        idle.wait(lock, [this] { return held.empty() && !closing; });
+        const uint64_t target = group_start;
+        group_start = handed;
+        freed_enough.wait(lock, [&] { return closed >= target; });
     }
 
     void end() {
@@ -63,19 +68,20 @@ private:
             if (held.empty()) return;
             const int fd = held.front();
             held.pop_front();
-            closing = true;
             lock.unlock();
             close(fd);
             lock.lock();
-            closing = false;
-            if (held.empty()) idle.notify_all();
+            ++closed;
+            freed_enough.notify_all();
         }
     }
 
     std::mutex mutex;
-    std::condition_variable work, idle;
+    std::condition_variable work, freed_enough;
     std::deque<int> held;
-    bool closing = false;
+    uint64_t handed = 0;       // files handed over so far
+    uint64_t closed = 0;       // of those, closed
+    uint64_t group_start = 0;  // handed at the last begin_group
     bool stopping = false;
     std::thread worker;
 };
@@ -100,7 +106,7 @@ void replaced_file_release(int fd) {
 
 }  // namespace posix
 
-void replaced_files_wait_freed() { releaser().wait(); }
+void replaced_files_begin_group() { releaser().begin_group(); }
 
 void replaced_files_end() { releaser().end(); }
 
