@@ -7,8 +7,8 @@
 #
 # BUILD is a release build folder holding both benchmarks (default build);
 # MB are the totals for bench_update_vs_cp (default 32 256). BENCH_UPDATERS
-# and BENCH_REPETITIONS pass through; the load of the machine is printed
-# before each file system, as the figures depend on it.
+# (programs to compare, a:b) and BENCH_REPETITIONS pass through; the load of
+# the machine is printed before each file system, as the figures depend on it.
 set -u
 build=${1:-build}
 [ $# -gt 0 ] && shift
@@ -48,9 +48,15 @@ run_on() {
   echo "== $(findmnt -n -o FSTYPE,OPTIONS -T "$folder") ($folder)"
   echo "== load: $(uptime)"
   BENCH_DIR=$folder "$build/bench/bench_update_vs_cp" "${sizes[@]}" || exit 1
-  TMPDIR=$folder "$build/bench/bench_package" ${BENCH_REPETITIONS:+--repetitions "$BENCH_REPETITIONS"} ||
-    exit 1
+  local updater
+  for updater in "${updaters[@]}"; do
+    TMPDIR=$folder "$build/bench/bench_package" --updater "$updater" \
+      ${BENCH_REPETITIONS:+--repetitions "$BENCH_REPETITIONS"} || exit 1
+  done
 }
+
+# bench_package weighs each updater of BENCH_UPDATERS in turn.
+IFS=: read -r -a updaters <<<"${BENCH_UPDATERS:-$build/dist/updater}"
 
 run_on "${TMPDIR:-/tmp}"
 make_image ext4
