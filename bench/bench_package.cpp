@@ -9,10 +9,11 @@
 // with cat) with the spread of the ratios pair by pair, and the peak
 // resident memory of the packing process.
 //
-//   bench_package [--repetitions N] [--with-1g] [--updater PATH]
+//   bench_package [--repetitions N] [--with-1g] [--updater PATH] [MB ...]
 //
 // --updater measures another build of the program (this build's by default).
-// Sizes: 46 x 1 byte, 32 MB and 256 MB; 1 GB with --with-1g. The files go to
+// Sizes: 46 x 1 byte, 32 MB and 256 MB (1 GB added with --with-1g), or the
+// totals given in MB (0 meaning 46 x 1 byte). The files go to
 // the temporary folder (TMPDIR, else /tmp): up to three times the total.
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -78,7 +79,6 @@ Outcome run(const std::vector<std::string>& argv, const fs::path& folder,
     }
     return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss};
 }
-
 
 // The 46 source files, uneven sizes as real game files are, total bytes in all.
 std::vector<std::string> make_sources(const fs::path& folder, uint64_t total) {
@@ -165,7 +165,8 @@ Row measure(const std::string& label, uint64_t total, int repetitions, const fs:
     }
     fs::remove_all(folder);
     std::vector<double> pairs;
-    for (size_t r = 0; r < pack_seconds.size(); ++r) pairs.push_back(pack_seconds[r] / cat_seconds[r]);
+    for (size_t r = 0; r < pack_seconds.size(); ++r)
+        pairs.push_back(pack_seconds[r] / cat_seconds[r]);
     return {label,
             *std::min_element(pack_seconds.begin(), pack_seconds.end()),
             median(pack_seconds),
@@ -184,6 +185,7 @@ Row measure(const std::string& label, uint64_t total, int repetitions, const fs:
 int main(int argc, char** argv) {
     int repetitions = 9;
     bool with_1g = false;
+    std::vector<uint64_t> totals_mb;  // chosen sizes, 0 meaning 46 x 1 byte
     fs::path updater = fs::path(UPDATER_DIST_DIR) / "updater";
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--with-1g") == 0) {
@@ -192,8 +194,11 @@ int main(int argc, char** argv) {
             updater = fs::absolute(argv[++i]);
         } else if (std::strcmp(argv[i], "--repetitions") == 0 && i + 1 < argc) {
             repetitions = std::max(1, std::atoi(argv[++i]));
+        } else if (argv[i][0] >= '0' && argv[i][0] <= '9') {
+            totals_mb.push_back(std::strtoull(argv[i], nullptr, 10));
         } else {
-            std::fprintf(stderr, "usage: %s [--repetitions N] [--with-1g] [--updater PATH]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--repetitions N] [--with-1g] [--updater PATH] [MB ...]\n",
                          argv[0]);
             return 2;
         }
@@ -206,6 +211,12 @@ int main(int argc, char** argv) {
                                {"32 MB", uint64_t{32} << 20},
                                {"256 MB", uint64_t{256} << 20}};
     if (with_1g) sizes.push_back({"1 GB", uint64_t{1} << 30});
+    std::vector<std::string> labels;
+    for (uint64_t mb : totals_mb) labels.push_back(std::to_string(mb) + " MB");
+    if (!totals_mb.empty()) sizes.clear();
+    for (size_t k = 0; k < totals_mb.size(); ++k)
+        sizes.push_back(
+            {labels[k].c_str(), totals_mb[k] == 0 ? INSTALL_FILE_COUNT : totals_mb[k] << 20});
 
     std::printf("%s -pack against cat + sync of its output in %s, %d repetitions, interleaved\n",
                 updater.c_str(), fs::temp_directory_path().c_str(), repetitions);
@@ -213,12 +224,13 @@ int main(int argc, char** argv) {
                 "cat+sync min/med/max ms", "pack/cat (pairs)", "pack peak", "cat peak");
     for (const Size& size : sizes) {
         const Row row = measure(size.label, size.total, repetitions, updater);
-        std::printf("%-9s %7.1f %7.1f %8.1f %7.1f %7.1f %8.1f %5.2f (%.2f-%.2f) %7.1f MB %7.1f MB\n",
-                    row.size.c_str(), row.pack_min * 1e3, row.pack_median * 1e3,
-                    row.pack_max * 1e3, row.cat_min * 1e3, row.cat_median * 1e3, row.cat_max * 1e3,
-                    row.pack_median / row.cat_median, row.pair_min, row.pair_max,
-                    static_cast<double>(row.pack_peak_kib) / 1024.0,
-                    static_cast<double>(row.cat_peak_kib) / 1024.0);
+        std::printf(
+            "%-9s %7.1f %7.1f %8.1f %7.1f %7.1f %8.1f %5.2f (%.2f-%.2f) %7.1f MB %7.1f MB\n",
+            row.size.c_str(), row.pack_min * 1e3, row.pack_median * 1e3, row.pack_max * 1e3,
+            row.cat_min * 1e3, row.cat_median * 1e3, row.cat_max * 1e3,
+            row.pack_median / row.cat_median, row.pair_min, row.pair_max,
+            static_cast<double>(row.pack_peak_kib) / 1024.0,
+            static_cast<double>(row.cat_peak_kib) / 1024.0);
         std::fflush(stdout);
     }
     std::printf(

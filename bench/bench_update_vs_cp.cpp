@@ -281,9 +281,10 @@ int main(int argc, char** argv) {
         totals.clear();
         for (int i = 1; i < argc; ++i) totals.push_back(std::strtoull(argv[i], nullptr, 10));
     }
-    std::printf("whole update (-silent, start to exit) against cp + sync in %s, %d repetitions "
-                "each, interleaved\n",
-                base.c_str(), repetitions);
+    std::printf(
+        "whole update (-silent, start to exit) against cp + sync in %s, %d repetitions "
+        "each, interleaved\n",
+        base.c_str(), repetitions);
     for (uint64_t total : totals)
         if (measure(programs, base, total, repetitions) != 0) return 1;
     return 0;

@@ -6,7 +6,8 @@
 #   bash bench/on_file_systems.sh [BUILD] [MB ...]
 #
 # BUILD is a release build folder holding both benchmarks (default build);
-# MB are the totals for bench_update_vs_cp (default 32 256). BENCH_UPDATERS
+# MB are the totals for both benchmarks (default 32 256); BENCH_NTFS_MB="32"
+# gives NTFS others (ntfs-3g writes far slower than ext4). BENCH_UPDATERS
 # (programs to compare, a:b) and BENCH_REPETITIONS pass through; the load of
 # the machine is printed before each file system, as the figures depend on it.
 set -u
@@ -43,7 +44,7 @@ make_image() {
 }
 
 run_on() {
-  local folder=$1
+  local folder=$1 sizes=("${@:2}")
   echo
   echo "== $(findmnt -n -o FSTYPE,OPTIONS -T "$folder") ($folder)"
   echo "== load: $(uptime)"
@@ -51,15 +52,16 @@ run_on() {
   local updater
   for updater in "${updaters[@]}"; do
     TMPDIR=$folder "$build/bench/bench_package" --updater "$updater" \
-      ${BENCH_REPETITIONS:+--repetitions "$BENCH_REPETITIONS"} || exit 1
+      ${BENCH_REPETITIONS:+--repetitions "$BENCH_REPETITIONS"} "${sizes[@]}" || exit 1
   done
 }
 
 # bench_package weighs each updater of BENCH_UPDATERS in turn.
 IFS=: read -r -a updaters <<<"${BENCH_UPDATERS:-$build/dist/updater}"
 
-run_on "${TMPDIR:-/tmp}"
+run_on "${TMPDIR:-/tmp}" "${sizes[@]}"
 make_image ext4
-run_on "$scratch/ext4"
+run_on "$scratch/ext4" "${sizes[@]}"
 make_image ntfs
-run_on "$scratch/ntfs"
+read -r -a ntfs_sizes <<<"${BENCH_NTFS_MB:-${sizes[*]}}"
+run_on "$scratch/ntfs" "${ntfs_sizes[@]}"

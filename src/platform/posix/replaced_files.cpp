@@ -96,9 +96,7 @@ Releaser& releaser() {
 
 namespace posix {
 
-int replaced_file_hold(const char* path) {
-    return open(path, O_PATH | O_NOFOLLOW | O_CLOEXEC);
-}
+int replaced_file_hold(const char* path) { return open(path, O_PATH | O_NOFOLLOW | O_CLOEXEC); }
 
 void replaced_file_release(int fd) {
     if (fd >= 0) releaser().release(fd);
