@@ -1,15 +1,19 @@
-// `updater -pack` against `cat` of the same 46 files into one file, each run
-// as its own process and followed by `sync`, as a user would time them. The
-// two alternate, repetition by repetition, so a busy machine slows both
+// `updater -pack` against `cat` of the same 46 files into one file followed
+// by `sync` of that file, each run as its own process, as a user would time
+// them: -pack makes its package durable itself (the file and its folder
+// entry flushed), so nothing is added to it. The two alternate, repetition
+// by repetition, each going first in turn, so a busy machine slows both
 // alike; each repetition starts with the outputs removed and the disk idle.
-// Printed per total size: min and median of each, the ratio of the medians
-// (cat time / pack time, so at least 1.00 means the packer keeps up with
-// cat) and the peak resident memory of the packing process.
+// Printed per total size: min, median and max of each, the ratio of the
+// medians (pack time / cat time, so at most 1.00 means the packer keeps up
+// with cat) with the spread of the ratios pair by pair, and the peak
+// resident memory of the packing process.
 //
-//   bench_package [--repetitions N] [--with-1g] [--updater PATH]
+//   bench_package [--repetitions N] [--with-1g] [--updater PATH] [MB ...]
 //
 // --updater measures another build of the program (this build's by default).
-// Sizes: 46 x 1 byte, 32 MB and 256 MB; 1 GB with --with-1g. The files go to
+// Sizes: 46 x 1 byte, 32 MB and 256 MB (1 GB added with --with-1g), or the
+// totals given in MB (0 meaning 46 x 1 byte). The files go to
 // the temporary folder (TMPDIR, else /tmp): up to three times the total.
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -76,10 +80,6 @@ Outcome run(const std::vector<std::string>& argv, const fs::path& folder,
     return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss};
 }
 
-double seconds_with_sync(const Outcome& command, const fs::path& folder) {
-    return command.seconds + run({"sync"}, folder).seconds;
-}
-
 // The 46 source files, uneven sizes as real game files are, total bytes in all.
 std::vector<std::string> make_sources(const fs::path& folder, uint64_t total) {
     std::vector<std::string> names;
@@ -116,7 +116,8 @@ double median(std::vector<double> values) {
 
 struct Row {
     std::string size;
-    double pack_min, pack_median, cat_min, cat_median;
+    double pack_min, pack_median, pack_max, cat_min, cat_median, cat_max;
+    double pair_min, pair_max;  // pack / cat, repetition by repetition
     long pack_peak_kib, cat_peak_kib;
 };
 
@@ -153,21 +154,28 @@ Row measure(const std::string& label, uint64_t total, int repetitions, const fs:
             run({"sync"}, folder);
             if (packing) {
                 const Outcome outcome = run(pack, folder, nullptr, true);
-                pack_seconds.push_back(seconds_with_sync(outcome, folder));
+                pack_seconds.push_back(outcome.seconds);
                 pack_peak = std::max(pack_peak, outcome.peak_kib);
             } else {
                 const Outcome outcome = run(cat, folder, "cat.out");
-                cat_seconds.push_back(seconds_with_sync(outcome, folder));
+                cat_seconds.push_back(outcome.seconds + run({"sync", "cat.out"}, folder).seconds);
                 cat_peak = std::max(cat_peak, outcome.peak_kib);
             }
         }
     }
     fs::remove_all(folder);
+    std::vector<double> pairs;
+    for (size_t r = 0; r < pack_seconds.size(); ++r)
+        pairs.push_back(pack_seconds[r] / cat_seconds[r]);
     return {label,
             *std::min_element(pack_seconds.begin(), pack_seconds.end()),
             median(pack_seconds),
+            *std::max_element(pack_seconds.begin(), pack_seconds.end()),
             *std::min_element(cat_seconds.begin(), cat_seconds.end()),
             median(cat_seconds),
+            *std::max_element(cat_seconds.begin(), cat_seconds.end()),
+            *std::min_element(pairs.begin(), pairs.end()),
+            *std::max_element(pairs.begin(), pairs.end()),
             pack_peak,
             cat_peak};
 }
@@ -175,8 +183,9 @@ Row measure(const std::string& label, uint64_t total, int repetitions, const fs:
 }  // namespace
 
 int main(int argc, char** argv) {
-    int repetitions = 5;
+    int repetitions = 9;
     bool with_1g = false;
+    std::vector<uint64_t> totals_mb;  // chosen sizes, 0 meaning 46 x 1 byte
     fs::path updater = fs::path(UPDATER_DIST_DIR) / "updater";
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--with-1g") == 0) {
@@ -185,8 +194,11 @@ int main(int argc, char** argv) {
             updater = fs::absolute(argv[++i]);
         } else if (std::strcmp(argv[i], "--repetitions") == 0 && i + 1 < argc) {
             repetitions = std::max(1, std::atoi(argv[++i]));
+        } else if (argv[i][0] >= '0' && argv[i][0] <= '9') {
+            totals_mb.push_back(std::strtoull(argv[i], nullptr, 10));
         } else {
-            std::fprintf(stderr, "usage: %s [--repetitions N] [--with-1g] [--updater PATH]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--repetitions N] [--with-1g] [--updater PATH] [MB ...]\n",
                          argv[0]);
             return 2;
         }
@@ -199,23 +211,31 @@ int main(int argc, char** argv) {
                                {"32 MB", uint64_t{32} << 20},
                                {"256 MB", uint64_t{256} << 20}};
     if (with_1g) sizes.push_back({"1 GB", uint64_t{1} << 30});
+    std::vector<std::string> labels;
+    for (uint64_t mb : totals_mb) labels.push_back(std::to_string(mb) + " MB");
+    if (!totals_mb.empty()) sizes.clear();
+    for (size_t k = 0; k < totals_mb.size(); ++k)
+        sizes.push_back(
+            {labels[k].c_str(), totals_mb[k] == 0 ? INSTALL_FILE_COUNT : totals_mb[k] << 20});
 
-    std::printf("%s -pack + sync against cat + sync, %d repetitions, interleaved\n",
-                updater.c_str(), repetitions);
-    std::printf("%-9s %11s %11s %11s %11s %8s %10s %10s\n", "total", "pack min", "pack med",
-                "cat min", "cat med", "cat/pack", "pack peak", "cat peak");
+    std::printf("%s -pack against cat + sync of its output in %s, %d repetitions, interleaved\n",
+                updater.c_str(), fs::temp_directory_path().c_str(), repetitions);
+    std::printf("%-9s %24s %24s %16s %10s %10s\n", "total", "pack min/med/max ms",
+                "cat+sync min/med/max ms", "pack/cat (pairs)", "pack peak", "cat peak");
     for (const Size& size : sizes) {
         const Row row = measure(size.label, size.total, repetitions, updater);
-        std::printf("%-9s %9.1fms %9.1fms %9.1fms %9.1fms %8.2f %7.1f MB %7.1f MB\n",
-                    row.size.c_str(), row.pack_min * 1e3, row.pack_median * 1e3, row.cat_min * 1e3,
-                    row.cat_median * 1e3, row.cat_median / row.pack_median,
-                    static_cast<double>(row.pack_peak_kib) / 1024.0,
-                    static_cast<double>(row.cat_peak_kib) / 1024.0);
+        std::printf(
+            "%-9s %7.1f %7.1f %8.1f %7.1f %7.1f %8.1f %5.2f (%.2f-%.2f) %7.1f MB %7.1f MB\n",
+            row.size.c_str(), row.pack_min * 1e3, row.pack_median * 1e3, row.pack_max * 1e3,
+            row.cat_min * 1e3, row.cat_median * 1e3, row.cat_max * 1e3,
+            row.pack_median / row.cat_median, row.pair_min, row.pair_max,
+            static_cast<double>(row.pack_peak_kib) / 1024.0,
+            static_cast<double>(row.cat_peak_kib) / 1024.0);
         std::fflush(stdout);
     }
     std::printf(
-        "cat/pack is the ratio of the medians: 1.00 or more means -pack is at least as fast as "
-        "cat;\n"
+        "pack/cat is the ratio of the medians (the ratios pair by pair in brackets): 1.00 or less "
+        "means -pack is at least as fast as cat + sync;\n"
         "peak is the largest resident memory of the process (goal for -pack: under 16 MB).\n");
     return 0;
 }

@@ -1,15 +1,20 @@
 // The whole program against what a user would do by hand, as processes in
-// the same run: the updater started headless in its working folder, clicked
-// through ("Next >" by Enter) and left by Escape once the update is done,
-// against `cp` of the 46 files into the same layout followed by `sync`.
-// Both start from the same old installation, whose files have the sizes of
-// the new ones (as in a real update), with a warm cache and a clean disk
-// (sync before each timed run); the sides take turns, and the ratio of the
-// medians is printed with the updater's peak memory.
+// the same run: `updater -silent` started in its working folder, against
+// `cp` of the 46 files into the same layout followed by `sync`. Both start
+// from the same old installation, whose files have the sizes of the new
+// ones (as in a real update), with a warm cache and a clean disk (sync
+// before each timed run); the sides take turns, each going first in turn.
+// Printed per side: min, median and max, the ratio of the medians and the
+// spread of the ratios pair by pair (one repetition of each side), with the
+// updater's peak memory. When -pack leaves an update.dat.sha256 beside the
+// package, the update checks it, and a third side adds `sha256sum` of the
+// package (`sha256sum -c`) to `cp` + `sync`.
 //
 //   bench_update_vs_cp [MB ...]   totals in MB, 0 meaning 46 files of 1 byte
 //                                 (default: 0 32 256; add 1024 for 1 GB)
-//   BENCH_REPETITIONS=n           repetitions per side (default 5)
+//   BENCH_REPETITIONS=n           repetitions per side (default 9)
+//   BENCH_DIR=folder              where the files go, on the file system to
+//                                 measure (default: the temporary folder)
 //   BENCH_UPDATERS=a:b            updater programs to compare, each a side of
 //                                 its own (default: the one of this build)
 #include <fcntl.h>
@@ -25,6 +30,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -62,7 +68,12 @@ Child run(const std::vector<std::string>& argv, const fs::path& folder,
     Child child;
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), envp.data());
+    // What the commands print is not wanted here (failures still show).
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
     fs::current_path(previous);
     if (spawned != 0) return child;
     int status = 0;
@@ -117,11 +128,38 @@ double median(std::vector<double> values) {
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-int measure(const std::vector<fs::path>& programs, uint64_t total_mb, int repetitions) {
+struct Spread {
+    double min = 0, median = 0, max = 0;
+};
+
+Spread spread(const std::vector<double>& values) {
+    return {*std::min_element(values.begin(), values.end()), median(values),
+            *std::max_element(values.begin(), values.end())};
+}
+
+// Times the sides in turn, repetitions + 1 times (the first not counted:
+// every side finds the cache warm); each side's run() gives its seconds, or
+// a negative number when it failed.
+bool interleave(const std::vector<std::function<double()>>& sides, int repetitions,
+                std::vector<std::vector<double>>& times) {
+    const int count = static_cast<int>(sides.size());
+    times.assign(sides.size(), {});
+    for (int rep = -1; rep < repetitions; ++rep) {
+        for (int turn = 0; turn < count; ++turn) {
+            const int side = (turn + rep + 1) % count;  // each side goes first in turn
+            const double seconds = sides[static_cast<size_t>(side)]();
+            if (seconds < 0) return false;
+            if (rep >= 0) times[static_cast<size_t>(side)].push_back(seconds);
+        }
+    }
+    return true;
+}
+
+int measure(const std::vector<fs::path>& programs, const fs::path& base, uint64_t total_mb,
+            int repetitions) {
     const fs::path& program = programs.front();
     Fixture f;
-    f.root =
-        fs::temp_directory_path() / ("updater-bench-cp-" + std::to_string(std::random_device()()));
+    f.root = base / ("updater-bench-cp-" + std::to_string(std::random_device()()));
     f.work = f.root / "work";
     f.game = f.root / "game";
     f.copies = f.root / "copies";
@@ -143,16 +181,13 @@ int measure(const std::vector<fs::path>& programs, uint64_t total_mb, int repeti
         write_bytes(f.old / INSTALL_FILES[i].file_name, size, state);
         f.total += size;
     }
-    const std::vector<std::string> headless = {"UPDATER_BACKEND=headless",
-                                               "UPDATER_REGISTRY=" + f.registry.string()};
-    if (run({program.string(), "-pack"}, f.work, headless).status != 0) {
+    const std::vector<std::string> env = {"UPDATER_BACKEND=headless",
+                                          "UPDATER_REGISTRY=" + f.registry.string()};
+    if (run({program.string(), "-pack", "-silent"}, f.work, env).status != 0) {
         std::fprintf(stderr, "packing failed\n");
         return 1;
     }
-    // The update alone: without its checksum file the package is not
-    // hashed first (bench_checksum weighs that check), and the run takes the
-    // 48 frames the script gives it.
-    fs::remove(f.work / "update.dat.sha256");
+    const bool checksum = fs::exists(f.work / "update.dat.sha256");
 
     // Sources per target folder, for one cp each.
     std::vector<std::string> cp_root = {"cp"}, cp_data = {"cp"}, cp_editor = {"cp"};
@@ -164,57 +199,59 @@ int measure(const std::vector<fs::path>& programs, uint64_t total_mb, int repeti
     cp_root.push_back(f.copies.string() + "/");
     cp_data.push_back((f.copies / "data").string() + "/");
     cp_editor.push_back((f.copies / "editor").string() + "/");
+    const auto copy_by_hand = [&](bool with_checksum) {
+        reset_targets(f, f.copies);
+        double seconds = 0;
+        if (with_checksum)
+            seconds += run({"sha256sum", "-c", "--quiet", "update.dat.sha256"}, f.work).seconds;
+        for (const auto* cp : {&cp_root, &cp_data, &cp_editor}) seconds += run(*cp, f.root).seconds;
+        return seconds + run({"sync"}, f.root).seconds;
+    };
 
-    // Enter as soon as the ready page is up, Escape with the run's last step
-    // (48 steps): an idle frame would sleep, and the check below makes sure
-    // the update really completed.
-    std::vector<std::string> env = headless;
-    env.push_back("UPDATER_HEADLESS_SCRIPT=frames 1; key 13; frames 48; key 27");
-
-    // Side 0 is cp + sync, side 1 + k the updater programs[k].
-    const int sides = 1 + static_cast<int>(programs.size());
-    std::vector<std::vector<double>> times(static_cast<size_t>(sides));
+    // Side 0 is cp + sync, then the updater programs, then cp + sync +
+    // sha256sum when the package has its checksum.
+    std::vector<std::function<double()>> sides = {[&] { return copy_by_hand(false); }};
     std::vector<long> peak_kib(programs.size());
-    // One run of each first, not counted: every side finds the cache warm.
-    for (int rep = -1; rep < repetitions; ++rep) {
-        for (int turn = 0; turn < sides; ++turn) {
-            const int side = (turn + rep + 1) % sides;  // each side goes first in turn
-            if (side > 0) {
-                reset_targets(f, f.game);
-                const Child child =
-                    run({programs[static_cast<size_t>(side - 1)].string()}, f.work, env);
-                if (child.status != 0 || !update_done(f)) {
-                    std::fprintf(stderr, "the update did not complete\n");
-                    return 1;
-                }
-                if (rep >= 0) times[static_cast<size_t>(side)].push_back(child.seconds);
-                peak_kib[static_cast<size_t>(side - 1)] =
-                    std::max(peak_kib[static_cast<size_t>(side - 1)], child.peak_kib);
-            } else {
-                reset_targets(f, f.copies);
-                double seconds = 0;
-                for (const auto* cp : {&cp_root, &cp_data, &cp_editor})
-                    seconds += run(*cp, f.root).seconds;
-                seconds += run({"sync"}, f.root).seconds;
-                if (rep >= 0) times[0].push_back(seconds);
+    for (size_t k = 0; k < programs.size(); ++k) {
+        sides.emplace_back([&, k]() -> double {
+            reset_targets(f, f.game);
+            const Child child = run({programs[k].string(), "-silent"}, f.work, env);
+            if (child.status != 0 || !update_done(f)) {
+                std::fprintf(stderr, "the update did not complete\n");
+                return -1;
             }
-        }
+            peak_kib[k] = std::max(peak_kib[k], child.peak_kib);
+            return child.seconds;
+        });
     }
+    if (checksum) sides.emplace_back([&] { return copy_by_hand(true); });
+    std::vector<std::vector<double>> times;
+    if (!interleave(sides, repetitions, times)) return 1;
+
     char label[32];
     if (total_mb == 0) std::snprintf(label, sizeof label, "46 x 1 byte");
     else std::snprintf(label, sizeof label, "%llu MB", static_cast<unsigned long long>(total_mb));
-    const double copy_median = median(times[0]);
+    const auto print_side = [&](const char* name, const std::vector<double>& seconds) {
+        const Spread s = spread(seconds);
+        std::printf("%-12s %-48s min %8.1f  median %8.1f  max %8.1f ms\n", label, name, s.min * 1e3,
+                    s.median * 1e3, s.max * 1e3);
+    };
+    print_side("cp + sync", times[0]);
+    if (checksum) print_side("cp + sync + sha256sum", times.back());
     for (size_t k = 0; k < programs.size(); ++k) {
-        const std::vector<double>& update_times = times[k + 1];
-        const double update_median = median(update_times);
-        std::printf(
-            "%-12s %s: update min %8.1f ms median %8.1f ms | cp+sync min %8.1f ms median %8.1f ms "
-            "| "
-            "ratio of medians %.2f | updater peak %ld KiB\n",
-            label, programs[k].c_str(),
-            *std::min_element(update_times.begin(), update_times.end()) * 1e3, update_median * 1e3,
-            *std::min_element(times[0].begin(), times[0].end()) * 1e3, copy_median * 1e3,
-            update_median / copy_median, peak_kib[k]);
+        const std::vector<double>& update = times[k + 1];
+        print_side(programs[k].c_str(), update);
+        const size_t yardsticks = checksum ? 2 : 1;
+        for (size_t y = 0; y < yardsticks; ++y) {
+            const std::vector<double>& against = y == 0 ? times[0] : times.back();
+            std::vector<double> pairs;
+            for (size_t r = 0; r < update.size(); ++r) pairs.push_back(update[r] / against[r]);
+            const Spread p = spread(pairs);
+            std::printf("%-12s   against %-39s ratio of medians %.2f, pair by pair %.2f .. %.2f\n",
+                        label, y == 0 ? "cp + sync" : "cp + sync + sha256sum",
+                        median(update) / median(against), p.min, p.max);
+        }
+        std::printf("%-12s   updater peak %ld KiB\n", label, peak_kib[k]);
     }
     std::fflush(stdout);
     std::error_code ignored;
@@ -236,15 +273,19 @@ int main(int argc, char** argv) {
     }
     if (programs.empty()) programs.emplace_back(fs::path(UPDATER_DIST_DIR) / "updater");
     const char* reps_text = std::getenv("BENCH_REPETITIONS");
-    const int repetitions = std::max(5, reps_text != nullptr ? std::atoi(reps_text) : 5);
+    const int repetitions = std::max(1, reps_text != nullptr ? std::atoi(reps_text) : 9);
+    const char* dir_text = std::getenv("BENCH_DIR");
+    const fs::path base = dir_text != nullptr ? fs::path(dir_text) : fs::temp_directory_path();
     std::vector<uint64_t> totals = {0, 32, 256};
     if (argc > 1) {
         totals.clear();
         for (int i = 1; i < argc; ++i) totals.push_back(std::strtoull(argv[i], nullptr, 10));
     }
-    std::printf("whole update (headless, start to exit) against cp + sync, %d repetitions each\n",
-                repetitions);
+    std::printf(
+        "whole update (-silent, start to exit) against cp + sync in %s, %d repetitions "
+        "each, interleaved\n",
+        base.c_str(), repetitions);
     for (uint64_t total : totals)
-        if (measure(programs, total, repetitions) != 0) return 1;
+        if (measure(programs, base, total, repetitions) != 0) return 1;
     return 0;
 }

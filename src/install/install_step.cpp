@@ -38,6 +38,7 @@ InstallRun::~InstallRun() {
     finish();
     platform::source_file_close(package);
     platform::run_lock_release(lock);
+    platform::replaced_files_end();
 }
 
 RunPhase InstallRun::phase() const {
@@ -324,6 +325,11 @@ bool InstallRun::finish() {
 
 InstallRun::Commit InstallRun::commit_waiting(bool may_wait) {
     if (waiting_count == 0) return Commit::done;
+    // The old files this group replaces are freed on a worker while the
+    // next groups are copied; those of the group before the last are freed
+    // by now (the free space checked before the run counts two groups' old
+    // files held).
+    platform::replaced_files_begin_group();
     const int count = waiting_count;
     waiting_count = 0;
     const bool flushed = platform::pending_files_flush(waiting, count);

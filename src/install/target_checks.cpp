@@ -19,12 +19,16 @@ struct Need {
     int64_t peak = 0;           // the most the run needs at any moment
     int64_t waiting_new = 0;    // copies made, old files not yet freed
     int64_t waiting_delta = 0;  // what those copies add once committed
+    int64_t waiting_old = 0;    // the old files those copies replace
+    int64_t held_old = 0;       // old files the last two groups replaced, not yet freed
+    int64_t held_last = 0;      // of those, the last group's
 };
 
 }  // namespace
 
 bool targets_can_be_written(const RunPlan& plan, RoomShortfall* short_of) {
     Need needs[INSTALL_FILE_COUNT];
+    bool group_copies = false;
     for (int i = plan.first; i < plan.count; ++i) {
         const PlannedEntry& entry = plan.entries[i];
         if (entry.action == PlanAction::pass_over) continue;
@@ -40,18 +44,28 @@ bool targets_can_be_written(const RunPlan& plan, RoomShortfall* short_of) {
         const auto old = static_cast<int64_t>(entry.old_bytes);
         if (entry.action == PlanAction::move) {
             // Moved in place on its own, after the group before it.
-            need.peak = std::max(need.peak, need.used + fresh);
+            need.peak = std::max(need.peak, need.used + need.held_old + fresh);
             need.used += fresh - old;
         } else {
             need.waiting_new += fresh;
             need.waiting_delta += fresh - old;
-            need.peak = std::max(need.peak, need.used + need.waiting_new);
+            need.waiting_old += old;
+            group_copies = true;
+            need.peak = std::max(need.peak, need.used + need.held_old + need.waiting_new);
         }
         if (plan.ends_group(i)) {
+            // The commit of a group of copies first waits until the old files
+            // of the group before the last are freed; its own and the last
+            // group's are freed while the next groups are copied.
             for (Need& each : needs) {
                 each.used += each.waiting_delta;
-                each.waiting_new = each.waiting_delta = 0;
+                if (group_copies) {
+                    each.held_old = each.held_last + each.waiting_old;
+                    each.held_last = each.waiting_old;
+                }
+                each.waiting_new = each.waiting_delta = each.waiting_old = 0;
             }
+            group_copies = false;
         }
     }
     bool room = true;

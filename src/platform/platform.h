@@ -234,6 +234,15 @@ CommitResult pending_file_try_commit(PendingFile* file, bool durable);
 // Drops every pending file not yet committed: the process is about to end
 // without its normal shut-down (display or session lost).
 void pending_files_drop_all();
+// A commit hands the file it replaced to one worker thread that frees it
+// (where the system lets a file outlive its name), so freeing a large file
+// never holds up the next commit. begin_group starts a group of commits: it
+// returns once the files replaced before the previous group are freed (those
+// of the previous group may still be on their way). end waits for all and
+// joins the worker (a later commit starts it again); the program ends it
+// before it ends.
+void replaced_files_begin_group();
+void replaced_files_end();
 
 // A file read at any offset without moving through it (the update package),
 // opened once for many reads. source_file_open gives null when the path is

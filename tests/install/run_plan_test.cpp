@@ -77,6 +77,20 @@ TEST_F(RunPlanTest, GroupsEndAtTheByteLimitAndAroundTheReadmeMove) {
     EXPECT_TRUE(targets_can_be_written(plan));
 }
 
+TEST_F(RunPlanTest, FreeSpaceCountsTheOldFilesOfTwoGroupsHeldWhileTheNextAreCopied) {
+    ASSERT_TRUE(plan_from(0));
+    // a.dat and b.dat (group 0) replace 70 MB of old files. Those may still
+    // be being freed until the commit of the second group of copies after
+    // them (pics.cfg, d.dat, e.dat): the run needs them with c.dat, the
+    // readme and those three at once, a block each.
+    plan.entries[0].old_bytes = 40u * MB;
+    plan.entries[1].old_bytes = 30u * MB;
+    plan.volumes[0].free_bytes = 70u * MB + 5 * 4096;
+    EXPECT_TRUE(targets_can_be_written(plan));
+    plan.volumes[0].free_bytes = 70u * MB + 5 * 4096 - 1;
+    EXPECT_FALSE(targets_can_be_written(plan));
+}
+
 TEST_F(RunPlanTest, ResumedRunIsPlannedFromItsEntryAndAThingInTheWayIsFoundOrPassedOver) {
     fs::create_directories(game / "data" /
                            "pics.cfg");  // a "pics.cfg" that cannot be written is passed over

@@ -18,6 +18,7 @@
 #include "platform/platform.h"
 #include "platform/posix/pending_registry.h"
 #include "platform/posix/plain_file.h"
+#include "platform/posix/replaced_files.h"
 
 namespace platform {
 
@@ -279,10 +280,14 @@ bool pending_file_commit(PendingFile* file, bool durable) {
     }
     // The rename itself is not forced to the disk here: the caller flushes
     // the folder once, after every rename of a group (flush_folder_entries).
+    // The old file is held across it and freed on the worker thread.
+    const int replaced = ok ? posix::replaced_file_hold(file->target.c_str()) : -1;
     if (ok && rename(file->temporary.c_str(), file->target.c_str()) != 0) {
         record_error(file->target.c_str(), errno);
         ok = false;
     }
+    if (ok) posix::replaced_file_release(replaced);
+    else if (replaced >= 0) close(replaced);
     if (!ok && !file->temporary.empty()) unlink(file->temporary.c_str());
     // Everything was flushed above; closing has nothing left to report.
     std::fclose(file->stream);

@@ -271,4 +271,10 @@ void pending_files_drop_all() {
         DeleteFileW(file->temporary.c_str());
 }
 
+// A file open in another handle cannot be replaced by a move here (not even
+// with delete sharing), so a commit cannot keep the old file alive: the move
+// frees it, and there is nothing left for a worker to do.
+void replaced_files_begin_group() {}
+void replaced_files_end() {}
+
 }  // namespace platform

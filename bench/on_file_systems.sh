@@ -1,0 +1,67 @@
+#!/bin/bash
+# bench_update_vs_cp and bench_package on three file systems in one call: the
+# temporary folder's, an ext4 with its journal on a loop image (mkfs.ext4
+# defaults) and an NTFS image through ntfs-3g. Needs root (mounts).
+#
+#   bash bench/on_file_systems.sh [BUILD] [MB ...]
+#
+# BUILD is a release build folder holding both benchmarks (default build);
+# MB are the totals for both benchmarks (default 32 256); BENCH_NTFS_MB="32"
+# gives NTFS others (ntfs-3g writes far slower than ext4). BENCH_UPDATERS
+# (programs to compare, a:b) and BENCH_REPETITIONS pass through; the load of
+# the machine is printed before each file system, as the figures depend on it.
+set -u
+build=${1:-build}
+[ $# -gt 0 ] && shift
+if [ $# -gt 0 ]; then sizes=("$@"); else sizes=(32 256); fi
+[ "$(id -u)" -eq 0 ] || { echo "needs root to mount the images" >&2; exit 1; }
+for program in bench_update_vs_cp bench_package; do
+  [ -x "$build/bench/$program" ] || { echo "no $build/bench/$program: build it first" >&2; exit 1; }
+done
+build=$(cd "$build" && pwd)
+
+scratch=$(mktemp -d)
+mounts=()
+cleanup() {
+  for folder in "${mounts[@]}"; do umount "$folder" 2>/dev/null || umount -l "$folder"; done
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# An image of 2 GiB holds the 256 MB fixtures: the sources, the package, the
+# old files and two installations.
+make_image() {
+  local kind=$1 folder=$scratch/$1
+  mkdir -p "$folder"
+  truncate -s 2G "$scratch/$kind.img"
+  case "$kind" in
+    ext4)
+      mkfs.ext4 -q -F "$scratch/$kind.img" && mount -o loop "$scratch/$kind.img" "$folder" ;;
+    ntfs)
+      mkntfs -F -f -q "$scratch/$kind.img" >/dev/null 2>&1 && ntfs-3g "$scratch/$kind.img" "$folder" ;;
+  esac || { echo "cannot make and mount the $kind image" >&2; exit 1; }
+  mounts+=("$folder")
+}
+
+run_on() {
+  local folder=$1 sizes=("${@:2}")
+  echo
+  echo "== $(findmnt -n -o FSTYPE,OPTIONS -T "$folder") ($folder)"
+  echo "== load: $(uptime)"
+  BENCH_DIR=$folder "$build/bench/bench_update_vs_cp" "${sizes[@]}" || exit 1
+  local updater
+  for updater in "${updaters[@]}"; do
+    TMPDIR=$folder "$build/bench/bench_package" --updater "$updater" \
+      ${BENCH_REPETITIONS:+--repetitions "$BENCH_REPETITIONS"} "${sizes[@]}" || exit 1
+  done
+}
+
+# bench_package weighs each updater of BENCH_UPDATERS in turn.
+IFS=: read -r -a updaters <<<"${BENCH_UPDATERS:-$build/dist/updater}"
+
+run_on "${TMPDIR:-/tmp}" "${sizes[@]}"
+make_image ext4
+run_on "$scratch/ext4" "${sizes[@]}"
+make_image ntfs
+read -r -a ntfs_sizes <<<"${BENCH_NTFS_MB:-${sizes[*]}}"
+run_on "$scratch/ntfs" "${ntfs_sizes[@]}"

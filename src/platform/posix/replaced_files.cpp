@@ -1,0 +1,111 @@
+// One worker thread that closes the files commits replaced, in the order
+// they were handed over. The last close of a replaced file frees its blocks
+// (and trims them, with discard) on the thread that closes it.
+#include "platform/posix/replaced_files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+namespace {
+
+class Releaser {
+public:
+    ~Releaser() { end(); }
+
+    void release(int fd) {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!worker.joinable()) {
+            try {
+                worker = std::thread([this] { run(); });
+            } catch (const std::system_error&) {
+                lock.unlock();
+                close(fd);
+                return;
+            }
+        }
+        held.push_back(fd);
+        ++handed;
+        work.notify_one();
+    }
+
+    // Waits for the files handed over before the previous call.
+    void begin_group() {
+        std::unique_lock<std::mutex> lock(mutex);
+        const uint64_t target = group_start;
+        group_start = handed;
+        freed_enough.wait(lock, [&] { return closed >= target; });
+    }
+
+    void end() {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (!worker.joinable()) return;
+            stopping = true;
+            work.notify_one();
+        }
+        worker.join();
+        std::unique_lock<std::mutex> lock(mutex);
+        stopping = false;
+    }
+
+private:
+    // Closes what was handed over until told to stop, then what is left.
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            work.wait(lock, [this] { return !held.empty() || stopping; });
+            if (held.empty()) return;
+            const int fd = held.front();
+            held.pop_front();
+            lock.unlock();
+            close(fd);
+            lock.lock();
+            ++closed;
+            freed_enough.notify_all();
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable work, freed_enough;
+    std::deque<int> held;
+    uint64_t handed = 0;       // files handed over so far
+    uint64_t closed = 0;       // of those, closed
+    uint64_t group_start = 0;  // handed at the last begin_group
+    bool stopping = false;
+    std::thread worker;
+};
+
+Releaser& releaser() {
+    // Destroyed at exit: the worker is joined before the program ends.
+    static Releaser instance;
+    return instance;
+}
+
+}  // namespace
+
+namespace posix {
+
+int replaced_file_hold(const char* path) { return open(path, O_PATH | O_NOFOLLOW | O_CLOEXEC); }
+
+void replaced_file_release(int fd) {
+    if (fd >= 0) releaser().release(fd);
+}
+
+}  // namespace posix
+
+void replaced_files_begin_group() { releaser().begin_group(); }
+
+void replaced_files_end() { releaser().end(); }
+
+}  // namespace platform
