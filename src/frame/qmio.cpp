@@ -31,6 +31,17 @@ void QMIO::set_exit_code(int code) { frame::context().app.exit_code = code; }
 
 void QMIO::run_next_frame_at_once() { frame::context().app.work_pending = true; }
 
+int QMIO::take_activated_control() {
+    int32_t& activated = frame::context().input.activated_control;
+    const int control = activated;
+    activated = -1;
+    return control;
+}
+
+void QMIO::describe_page(const platform::PageDescription& page) {
+    frame::context().backend().describe_page(page);
+}
+
 void QMIO::pump_messages() {
     frame::Context& context = frame::context();
     frame::AppState& app = context.app;
