@@ -65,7 +65,17 @@ CHILD_PIDS="$UPDATER_PID $LISTENER"
 sleep 1
 probe "$out/1-ready.txt" list || fail "listing the ready page failed: $(cat "$out/1-ready.txt")"
 expect_listing "$out/1-ready.txt" ready "$(cat <<'LIST'
-@READY@
+1 text "Stadiora 01/02 Update" [read-only] at 10,0 209x24
+2 text "Version 3.9.68 (ENG,ESP,FRA,ITA,NOR,POR,SVE,GER,DUT)" [read-only] at 10,24 381x15
+3 text "Current installed version:" [read-only] at 124,108 117x13
+4 text "Version 3.70" [read-only] at 137,125 59x13
+5 text "New version to install:" [read-only] at 124,159 104x13
+6 text "Version 3.9.68 (ENG,ESP,FRA,ITA,NOR,POR,SVE,GER,DUT)" [read-only] at 137,176 283x13
+7 text "Click 'Next' to update" [read-only] at 124,210 101x13
+8 push button "< Back" [focusable] action "Press" at 353,367 80x20
+9 push button "Next >" [focusable,focused,default] action "Press" at 443,367 80x20
+10 push button "Exit" [focusable] action "Press" at 540,440 80x20
+hit test 10 of 10, navigation in order
 LIST
 )"
 
@@ -85,7 +95,13 @@ done
 wait_for_new_version 60 || fail "the update did not complete (Version: '$(game_version)')"
 probe "$out/3-completed.txt" list || fail "listing the completed page failed"
 expect_listing "$out/3-completed.txt" completed "$(cat <<'LIST'
-@COMPLETED@
+1 text "Stadiora 01/02 Update" [read-only] at 10,0 209x24
+2 text "Version 3.9.68 (ENG,ESP,FRA,ITA,NOR,POR,SVE,GER,DUT)" [read-only] at 10,24 381x15
+3 text "Update completed" [read-only] at 124,108 86x13
+4 push button "< Back" [unavailable] action "Press" at 353,367 80x20
+5 push button "Finish" [focusable,focused,default] action "Press" at 443,367 80x20
+6 push button "Exit" [focusable] action "Press" at 540,440 80x20
+hit test 6 of 6, navigation in order
 LIST
 )"
 
