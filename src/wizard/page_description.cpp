@@ -54,24 +54,23 @@ void add_field(const UPDATER& updater, PageDescription& out) {
     const WIDGET* field = updater.widgets[SLOT_FIELD].get();
     if (field == nullptr) return;
     if (updater.page == PAGE_UPDATING) {
-        PagePart* bar = add(out, PagePartKind::progress_bar, field->x, field->y, field->width,
-                            field->height);
+        PagePart* bar =
+            add(out, PagePartKind::progress_bar, field->x, field->y, field->width, field->height);
         if (bar == nullptr) return;
         set_text(bar->name, MSG_UPDATING[updater.language]);
         const int total = updater.progress_total;
         const int percent = total > 0 ? updater.progress_done * 100 / total : 0;
         std::snprintf(bar->value, sizeof bar->value, "%d%%", percent);
     } else if (field->action == ACT_TEXTBOX) {
-        PagePart* box = add(out, PagePartKind::folder_box, field->x, field->y, field->width,
-                            field->height);
+        PagePart* box =
+            add(out, PagePartKind::folder_box, field->x, field->y, field->width, field->height);
         if (box == nullptr) return;
         set_text(box->name, MSG_FOLDER_PROMPT[updater.language]);
         // The folder as it is held, not as the fonts show it (no '?' for
         // characters outside code page 1252, no cursor).
         if (platform::PATHS_ARE_UTF8)
             std::snprintf(box->value, sizeof box->value, "%s", updater.install_folder);
-        else
-            set_text(box->value, updater.install_folder);
+        else set_text(box->value, updater.install_folder);
     }
 }
 

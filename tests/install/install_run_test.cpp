@@ -215,7 +215,8 @@ TEST_F(InstallRun, AScreenReadersPressRunsTheWholeUpdateAndTheBarsValueGrows) {
     platform::Event press;
     press.type = platform::EventType::activate;
     for (int i = 0; i < described.count; ++i)
-        if (std::string(described.parts[i].name) == "Next >") press.key = described.parts[i].control;
+        if (std::string(described.parts[i].name) == "Next >")
+            press.key = described.parts[i].control;
     ASSERT_EQ(press.key, 4);
     program->backend().push(press);
     std::vector<int> values;  // the bar's value in each frame of the run

@@ -83,7 +83,9 @@ std::string text(HRESULT result, BSTR value) {
     return out;
 }
 
-std::string ok(const char* answer) { return std::to_string(static_cast<long>(S_OK)) + ":" + answer; }
+std::string ok(const char* answer) {
+    return std::to_string(static_cast<long>(S_OK)) + ":" + answer;
+}
 
 class ClientObject : public ::testing::Test {
 protected:
@@ -219,7 +221,9 @@ struct Raised {
     LONG child;
 };
 std::vector<Raised> raised;
-void record(DWORD event, HWND, LONG object, LONG child) { raised.push_back({event, object, child}); }
+void record(DWORD event, HWND, LONG object, LONG child) {
+    raised.push_back({event, object, child});
+}
 
 std::string names(const std::vector<Raised>& events) {
     std::string out;

@@ -5,8 +5,8 @@
 
 #include "case_names.h"
 #include "frame/frame_state.h"
-#include "platform/platform.h"
 #include "platform/cp1252_text.h"
+#include "platform/platform.h"
 #include "wizard/page_description.h"
 #include "wizard_fixture.h"
 
@@ -37,8 +37,8 @@ std::string listing(const PageDescription& page) {
                       p.name, p.value[0] != '\0' ? " = " : "", p.value,
                       p.kind == PagePartKind::button && !p.enabled ? " disabled" : "",
                       p.is_default ? " default" : "",
-                      p.control >= 0 ? (" control " + std::to_string(p.control)).c_str() : "",
-                      p.x, p.y, p.width, p.height);
+                      p.control >= 0 ? (" control " + std::to_string(p.control)).c_str() : "", p.x,
+                      p.y, p.width, p.height);
         out += line;
     }
     return out;
@@ -55,9 +55,10 @@ protected:
     }
 };
 
-const std::string HEADING = "text \"Stadiora 01/02 Update\" at 10,0 209x24\n"
-                            "text \"Version 3.9.68 (ENG,ESP,FRA,ITA,NOR,POR,SVE,GER,DUT)\" "
-                            "at 10,24 381x15\n";
+const std::string HEADING =
+    "text \"Stadiora 01/02 Update\" at 10,0 209x24\n"
+    "text \"Version 3.9.68 (ENG,ESP,FRA,ITA,NOR,POR,SVE,GER,DUT)\" "
+    "at 10,24 381x15\n";
 const std::string CORNER_EXIT = "button \"Exit\" control 0 at 540,440 80x20\n";
 
 struct ListingCase {
@@ -96,11 +97,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "button \"< Back\" control 3 at 353,367 80x20\n"
                     "button \"Next >\" default control 4 at 443,367 80x20\n"},
         // The bar as drawn: 23 of 46 files.
-        ListingCase{PAGE_UPDATING, "text \"Updating...\" at 107,180 70x15\n"
-                                   "progress \"Updating...\" = 50% at 117,230 406x20\n"},
-        ListingCase{PAGE_COMPLETED, "text \"Update completed\" at 124,108 86x13\n"
-                                    "button \"< Back\" disabled control 3 at 353,367 80x20\n"
-                                    "button \"Finish\" default control 4 at 443,367 80x20\n"},
+        ListingCase{PAGE_UPDATING,
+                    "text \"Updating...\" at 107,180 70x15\n"
+                    "progress \"Updating...\" = 50% at 117,230 406x20\n"},
+        ListingCase{PAGE_COMPLETED,
+                    "text \"Update completed\" at 124,108 86x13\n"
+                    "button \"< Back\" disabled control 3 at 353,367 80x20\n"
+                    "button \"Finish\" default control 4 at 443,367 80x20\n"},
         // Yes stands left and comes first though its slot is the higher one.
         ListingCase{PAGE_QUICKSTART,
                     "text \"The quick start files from your original installation are out of "
@@ -153,14 +156,15 @@ TEST_P(EveryPage, TellsEachCaptionOnceAndEachButtonAsEnterAndClicksTreatIt) {
         EXPECT_EQ(found, 1);
     }
     const int drawn_headings = GetParam() == PAGE_UPDATING ? 3 : 2;
-    const int bar_or_box =
-        GetParam() == PAGE_UPDATING || GetParam() == PAGE_ENTER_FOLDER ? 1 : 0;
+    const int bar_or_box = GetParam() == PAGE_UPDATING || GetParam() == PAGE_ENTER_FOLDER ? 1 : 0;
     EXPECT_EQ(description.count, drawn_headings + widgets_with_text + bar_or_box);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, EveryPage,
                          ::testing::Range<int16_t>(PAGE_LANGUAGE, PAGE_INCOMPATIBLE + 1),
-                         [](const auto& case_info) { return std::string(page_name(case_info.param)); });
+                         [](const auto& case_info) {
+                             return std::string(page_name(case_info.param));
+                         });
 
 // ---------------------------------------------------------------- through the main loop
 
@@ -205,8 +209,8 @@ TEST_F(PageDescriptionTest, APressOnWhatIsNoLiveButtonDoesNothingAndLeavesNoWork
     show(PAGE_COMPLETED);
     program.frame();
     // The engraved Back, a label, the panel, an empty slot and ids of no slot.
-    for (int control : {int{SLOT_OTHER_BUTTON}, int{SLOT_FIRST_LINE}, int{SLOT_PANEL}, 9, -1, 10,
-                        1000}) {
+    for (int control :
+         {int{SLOT_OTHER_BUTTON}, int{SLOT_FIRST_LINE}, int{SLOT_PANEL}, 9, -1, 10, 1000}) {
         SCOPED_TRACE(control);
         backend().push(activate(control));
         EXPECT_TRUE(program.frame());

@@ -174,8 +174,8 @@ HRESULT PageAccessible::get_accValue(VARIANT child, BSTR* value) {
     if (page == nullptr) return CO_E_OBJNOTCONNECTED;
     const PagePart* part = nullptr;
     if (!part_of(child, part)) return E_INVALIDARG;
-    if (part == nullptr || (part->kind != PagePartKind::progress_bar &&
-                            part->kind != PagePartKind::folder_box))
+    if (part == nullptr ||
+        (part->kind != PagePartKind::progress_bar && part->kind != PagePartKind::folder_box))
         return NOT_SUPPORTED;
     if (part->value[0] == '\0') return wide_answer(L"", value);
     return text_answer(part->value, value);
@@ -389,7 +389,8 @@ HRESULT PageAccessible::accHitTest(long x, long y, VARIANT* child) {
     RECT client{};
     if (!ScreenToClient(window, &point) || !GetClientRect(window, &client)) return E_FAIL;
     if (!PtInRect(&client, point)) return S_FALSE;
-    // Later parts are drawn over earlier ones: the last one holding the point.
+    // No two parts overlap on the pages drawn today; should they, the later
+    // one in reading order is taken.
     LONG found = CHILDID_SELF;
     for (int i = 0; i < page->count; ++i) {
         const PagePart& part = page->parts[i];

@@ -26,7 +26,8 @@ LRESULT Win32Backend::client_object(WPARAM flags) {
         if (FAILED(started)) return 0;
         com_started = true;
     }
-    if (accessible == nullptr) accessible = new (std::nothrow) PageAccessible(window, &described, &events);
+    if (accessible == nullptr)
+        accessible = new (std::nothrow) PageAccessible(window, &described, &events);
     if (accessible == nullptr) return 0;
     const LRESULT answer = LresultFromObject(ACCESSIBLE_IID, flags, accessible);
     return answer > 0 ? answer : 0;

@@ -16,9 +16,9 @@ void append(const char* line) {
     static char path[MAX_PATH + 8];
     if (path[0] == '\0') {
         HMODULE self = nullptr;
-        GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                               GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           reinterpret_cast<LPCSTR>(&append), &self);
+        GetModuleHandleExA(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            reinterpret_cast<LPCSTR>(&append), &self);
         char module[MAX_PATH] = {};
         GetModuleFileNameA(self, module, MAX_PATH);
         std::snprintf(path, sizeof path, "%s.log", module);
@@ -51,9 +51,9 @@ void read_child(HWND window, LONG object, LONG child, bool value, char* out, siz
 
 }  // namespace
 
-extern "C" __declspec(dllexport) void CALLBACK screen_reader_event(HWINEVENTHOOK, DWORD event,
-                                                                   HWND window, LONG object,
-                                                                   LONG child, DWORD, DWORD) {
+extern "C" __declspec(dllexport) void CALLBACK
+    screen_reader_event(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child, DWORD,
+                        DWORD) {
     if (object != OBJID_CLIENT) return;
     char text[1200];
     char line[1300];

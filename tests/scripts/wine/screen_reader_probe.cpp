@@ -90,8 +90,10 @@ std::string state_names(LONG state) {
     static const struct {
         LONG bit;
         const char* name;
-    } names[] = {{STATE_SYSTEM_UNAVAILABLE, "unavailable"}, {STATE_SYSTEM_FOCUSABLE, "focusable"},
-                 {STATE_SYSTEM_FOCUSED, "focused"},         {STATE_SYSTEM_DEFAULT, "default"},
+    } names[] = {{STATE_SYSTEM_UNAVAILABLE, "unavailable"},
+                 {STATE_SYSTEM_FOCUSABLE, "focusable"},
+                 {STATE_SYSTEM_FOCUSED, "focused"},
+                 {STATE_SYSTEM_DEFAULT, "default"},
                  {STATE_SYSTEM_READONLY, "read-only"}};
     std::string out;
     for (const auto& n : names) {
@@ -114,9 +116,9 @@ HWND find_window() {
 
 IAccessible* client_of(HWND window) {
     IAccessible* client = nullptr;
-    const HRESULT result = AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT),
-                                                      ACCESSIBLE_IID,
-                                                      reinterpret_cast<void**>(&client));
+    const HRESULT result =
+        AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), ACCESSIBLE_IID,
+                                   reinterpret_cast<void**>(&client));
     if (FAILED(result) || client == nullptr) {
         std::printf("FAIL AccessibleObjectFromWindow: 0x%08lx\n",
                     static_cast<unsigned long>(result));
@@ -203,8 +205,7 @@ int list(HWND window, IAccessible* client) {
         if (client->accHitTest(c.left + c.width / 2, c.top + c.height / 2, &hit) == S_OK &&
             hit.vt == VT_I4 && hit.lVal == c.id)
             ++agree;
-        else
-            std::printf("FAIL hit test at the centre of child %ld\n", c.id), ++faults;
+        else std::printf("FAIL hit test at the centre of child %ld\n", c.id), ++faults;
     }
     VARIANT at;
     VariantInit(&at);
@@ -217,8 +218,8 @@ int list(HWND window, IAccessible* client) {
     VARIANT last;
     VariantInit(&last);
     client->accNavigate(NAVDIR_LASTCHILD, child_id(CHILDID_SELF), &last);
-    const bool navigated = walked == static_cast<LONG>(children.size()) && last.vt == VT_I4 &&
-                           last.lVal == walked;
+    const bool navigated =
+        walked == static_cast<LONG>(children.size()) && last.vt == VT_I4 && last.lVal == walked;
     std::printf("hit test %d of %zu, navigation %s\n", agree, children.size(),
                 navigated ? "in order" : "BROKEN");
     if (!navigated) ++faults;
@@ -236,7 +237,8 @@ LONG button_named(IAccessible* client, const char* name) {
 
 int press(IAccessible* client, int argc, char** argv) {
     const char* name = argv[0];
-    const int watch_seconds = argc == 3 && std::strcmp(argv[1], "--watch") == 0 ? std::atoi(argv[2]) : 0;
+    const int watch_seconds =
+        argc == 3 && std::strcmp(argv[1], "--watch") == 0 ? std::atoi(argv[2]) : 0;
     const LONG id = button_named(client, name);
     if (id == 0) {
         std::printf("FAIL no button \"%s\"\n", name);
@@ -293,10 +295,10 @@ int listen(const char* library, const char* stop_file) {
         std::printf("FAIL cannot load %s\n", library);
         return 1;
     }
-    HWINEVENTHOOK hook = SetWinEventHook(
-        EVENT_OBJECT_REORDER, EVENT_OBJECT_VALUECHANGE, hook_library,
-        reinterpret_cast<WINEVENTPROC>(reinterpret_cast<void*>(procedure)), 0, 0,
-        WINEVENT_INCONTEXT | WINEVENT_SKIPOWNPROCESS);
+    HWINEVENTHOOK hook =
+        SetWinEventHook(EVENT_OBJECT_REORDER, EVENT_OBJECT_VALUECHANGE, hook_library,
+                        reinterpret_cast<WINEVENTPROC>(reinterpret_cast<void*>(procedure)), 0, 0,
+                        WINEVENT_INCONTEXT | WINEVENT_SKIPOWNPROCESS);
     if (hook == nullptr) {
         std::printf("FAIL SetWinEventHook\n");
         return 1;
@@ -331,7 +333,8 @@ int main(int argc, char** argv) {
     if (client == nullptr) return 1;
     int rc = 2;
     if (std::strcmp(argv[1], "list") == 0) rc = list(window, client);
-    else if (std::strcmp(argv[1], "press") == 0 && argc >= 3) rc = press(client, argc - 2, argv + 2);
+    else if (std::strcmp(argv[1], "press") == 0 && argc >= 3)
+        rc = press(client, argc - 2, argv + 2);
     client->Release();
     CoUninitialize();
     std::fflush(stdout);
