@@ -83,6 +83,8 @@ probe "$out/2-updating.txt" press "Next >" --watch 60 ||
   fail "pressing Next > failed: $(cat "$out/2-updating.txt")"
 grep -q '^pressed "Next >"$' "$out/2-updating.txt" || fail "Next > was not pressed"
 grep -q '^completed page$' "$out/2-updating.txt" || fail "the completed page never came"
+grep -qE '^[0-9]+ progress bar "Updating\.\.\." \[read-only\] value "[0-9]+%" at 117,230 406x20$' \
+  "$out/2-updating.txt" || fail "the updating page's bar reads otherwise"
 # The wizard answers one call a frame and replaces one file a frame: the bar
 # is read at most values, each larger than the one before.
 mapfile -t values < <(sed -n 's/^bar \([0-9]*\)%$/\1/p' "$out/2-updating.txt")

@@ -6,8 +6,9 @@
 //                        that hit testing and navigation agree with it
 //   press <name> [--watch <seconds>]
 //                        presses the button of that name (accDoDefaultAction);
-//                        with --watch prints the progress bar's value each
-//                        time it changes until a "Finish" button appears
+//                        with --watch prints the progress bar (as list does)
+//                        once it is there, then its value each time it
+//                        changes, until a "Finish" button appears
 //   listen <hook library> <stop file>
 //                        sets the library's screen_reader_event as an
 //                        in-context WinEvent hook (loaded into the process
@@ -163,6 +164,16 @@ bool read_children(IAccessible* client, std::vector<Child>& children) {
     return true;
 }
 
+// One child as a line: id, role, name, states, value, action, place in the
+// client area (whose top left corner is origin on the screen).
+void print_child(const Child& c, POINT origin) {
+    std::printf("%ld %s \"%s\" [%s]", c.id, role_name(c.role), c.name.c_str(),
+                state_names(c.state).c_str());
+    if (c.has_value) std::printf(" value \"%s\"", c.value.c_str());
+    if (!c.action.empty()) std::printf(" action \"%s\"", c.action.c_str());
+    std::printf(" at %ld,%ld %ldx%ld\n", c.left - origin.x, c.top - origin.y, c.width, c.height);
+}
+
 int list(HWND window, IAccessible* client) {
     int faults = 0;
     Child self;
@@ -183,14 +194,7 @@ int list(HWND window, IAccessible* client) {
         std::printf("FAIL a child did not answer\n");
         return 1;
     }
-    for (const Child& c : children) {
-        std::printf("%ld %s \"%s\" [%s]", c.id, role_name(c.role), c.name.c_str(),
-                    state_names(c.state).c_str());
-        if (c.has_value) std::printf(" value \"%s\"", c.value.c_str());
-        if (!c.action.empty()) std::printf(" action \"%s\"", c.action.c_str());
-        std::printf(" at %ld,%ld %ldx%ld\n", c.left - origin.x, c.top - origin.y, c.width,
-                    c.height);
-    }
+    for (const Child& c : children) print_child(c, origin);
     VARIANT focus;
     VariantInit(&focus);
     const HRESULT focus_result = client->get_accFocus(&focus);
@@ -235,7 +239,7 @@ LONG button_named(IAccessible* client, const char* name) {
     return 0;
 }
 
-int press(IAccessible* client, int argc, char** argv) {
+int press(HWND window, IAccessible* client, int argc, char** argv) {
     const char* name = argv[0];
     const int watch_seconds =
         argc == 3 && std::strcmp(argv[1], "--watch") == 0 ? std::atoi(argv[2]) : 0;
@@ -266,6 +270,12 @@ int press(IAccessible* client, int argc, char** argv) {
                 if (client->get_accRole(child_id(child), &role) == S_OK && role.vt == VT_I4 &&
                     role.lVal == ROLE_SYSTEM_PROGRESSBAR)
                     bar = child;
+            }
+            Child found;
+            if (bar != 0 && read_child(client, bar, found)) {
+                POINT origin{0, 0};
+                ClientToScreen(window, &origin);
+                print_child(found, origin);
             }
             if (bar == 0 && button_named(client, "Finish") != 0) {
                 std::printf("completed page\n");
@@ -334,7 +344,7 @@ int main(int argc, char** argv) {
     int rc = 2;
     if (std::strcmp(argv[1], "list") == 0) rc = list(window, client);
     else if (std::strcmp(argv[1], "press") == 0 && argc >= 3)
-        rc = press(client, argc - 2, argv + 2);
+        rc = press(window, client, argc - 2, argv + 2);
     client->Release();
     CoUninitialize();
     std::fflush(stdout);
