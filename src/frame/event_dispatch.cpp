@@ -38,6 +38,7 @@ void dispatch_event(const platform::Event& event) {
         break;
     case EventType::button_down: input.left_button = true; break;
     case EventType::button_up: input.left_button = false; break;
+    case EventType::activate: input.activated_control = event.key; break;
     }
 }
 

@@ -54,6 +54,8 @@ struct InputState {
     bool left_button = false;
     int32_t last_key = 0;
     uint8_t last_char = 0;
+    // A control a screen reader pressed (its id), for the next frame; -1: none.
+    int32_t activated_control = -1;
 };
 
 // The cursor found at start (restored at the end) and the three the MOUSE shows.

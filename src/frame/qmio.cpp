@@ -38,6 +38,17 @@ void QMIO::run_next_frame_within(int ms) {
         app.frame_due_ms = ms;
 }
 
+int QMIO::take_activated_control() {
+    int32_t& activated = frame::context().input.activated_control;
+    const int control = activated;
+    activated = -1;
+    return control;
+}
+
+void QMIO::describe_page(const platform::PageDescription& page) {
+    frame::context().backend().describe_page(page);
+}
+
 void QMIO::pump_messages() {
     frame::Context& context = frame::context();
     frame::AppState& app = context.app;

@@ -12,6 +12,9 @@
 #include "render/status.h"
 
 class FOLDER;
+namespace platform {
+struct PageDescription;
+}
 
 class QMIO {
 public:
@@ -36,6 +39,11 @@ public:
     // The next frame is due within ms milliseconds, event or not: the next
     // pump may sleep that long at most.
     static void run_next_frame_within(int ms);
+    // The control a screen reader pressed since the last call (its id, as
+    // describe_page gave it), or -1; each press is handed out once.
+    static int take_activated_control();
+    // Tells the backend what the page now shows (for screen readers).
+    static void describe_page(const platform::PageDescription& page);
 
     // ------------------------------------------------ window and back buffer (frame/)
     static int open_graphics(int16_t width, int16_t height, const char* title, bool maximized,

@@ -36,6 +36,7 @@ enum class EventType : uint8_t {
     mouse_move,   // x, y: client-area position
     button_down,  // left button pressed
     button_up,    // left button released
+    activate,     // assistive technology pressed a control (key: its PagePart::control)
 };
 
 struct Event {
@@ -77,6 +78,31 @@ struct Size {
 struct CursorObject;
 using Cursor = CursorObject*;
 enum class SystemCursor : uint8_t { arrow, wait };
+
+// ---------------------------------------------------------------- what is on the page
+
+// The page as it is drawn, told to the backend for screen readers: its parts
+// in reading order, each with the rectangle it covers. Texts are UTF-8.
+enum class PagePartKind : uint8_t { text, button, progress_bar, folder_box };
+struct PagePart {
+    static constexpr int TEXT_SIZE = 600;  // a 199-byte code page 1252 text in UTF-8
+    PagePartKind kind = PagePartKind::text;
+    char name[TEXT_SIZE] = {};   // the text, the caption, or what the bar or box is for
+    char value[TEXT_SIZE] = {};  // the bar's "NN%", the box's folder; empty for the others
+    int x = 0;                   // client-area pixels
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool enabled = true;
+    bool is_default = false;  // the button Enter fires
+    int control = -1;         // a button's id, which an activate event carries back
+};
+struct PageDescription {
+    static constexpr int MAX_PARTS = 16;
+    int page = -1;  // which page this is: a new value is a new page
+    int count = 0;
+    PagePart parts[MAX_PARTS];
+};
 
 // ---------------------------------------------------------------- backend
 
@@ -131,6 +157,10 @@ public:
     // Hands a file to the desktop's default application; never waits for it
     // and never goes through a shell.
     virtual void open_document(const char* path) = 0;
+
+    // What the page now shows, after each frame. A backend that speaks to
+    // screen readers keeps it to answer them; the others ignore it.
+    virtual void describe_page(const PageDescription& page) { (void)page; }
 };
 
 // Chooses the backend by name ("sdl", "win32", "headless") and makes it

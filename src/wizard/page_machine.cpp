@@ -4,6 +4,7 @@
 #include "frame/input.h"
 #include "platform/platform.h"
 #include "wizard/messages.h"
+#include "wizard/page_description.h"
 #include "wizard/shown_path.h"
 #include "wizard/updater.h"
 
@@ -11,25 +12,17 @@ namespace {
 
 constexpr int FOLDER_FONT = 1;
 
-// Pages on which Enter fires the button in SLOT_ENTER_BUTTON.
-bool enter_honoured(int16_t page) {
-    switch (page) {
-    case PAGE_NOT_INSTALLED:
-    case PAGE_READY:
-    case PAGE_COMPLETED:
-    case PAGE_SOURCE_ERROR:
-    case PAGE_INSTALL_CORRUPT:
-    case PAGE_QUICKSTART:
-    case PAGE_ENTER_FOLDER:
-    case PAGE_WRITE_ERROR: return true;
-    default: return false;
-    }
-}
-
 }  // namespace
 
 bool UPDATER::run_frame() {
     if (!graphics_ready()) return false;
+
+    // A button a screen reader pressed fires in this frame, as a click
+    // would; a disabled one, or a slot the page has since changed, does nothing.
+    const int pressed = take_activated_control();
+    if (pressed >= 0 && pressed < WIDGET_SLOTS && widgets[pressed] != nullptr &&
+        fires_when_pressed(*widgets[pressed]))
+        widgets[pressed]->activate = true;
 
     if (keyboard != nullptr) {
         uint8_t typed = 0;
@@ -103,6 +96,11 @@ bool UPDATER::run_frame() {
     for (const std::unique_ptr<WIDGET>& widget : widgets)
         if (widget != nullptr && widget->activate) pending = true;
     if (pending) run_next_frame_at_once();
+
+    // What the frame leaves on the page, for screen readers.
+    static platform::PageDescription description;
+    build_page_description(*this, description);
+    describe_page(description);
 
     return !done;
 }

@@ -85,6 +85,9 @@ public:
     int16_t bar_y = 0;
     int16_t bar_width = 0;
     int bar_shown = -1;  // the files the bar shows; -1 once the page is laid out anew
+    // The files the progress bar last showed done, of how many.
+    int progress_done = 0;
+    int progress_total = 0;
     char installed_version[UPDATER_TEXT_SIZE] = {};
     char install_folder[UPDATER_TEXT_SIZE] = {};
     MOUSE* mouse = nullptr;

@@ -74,6 +74,8 @@ int16_t page_of(FailurePage failure_page) {
 
 void UPDATER::draw_progress_bar(int n, int total) {
     if (total <= 0) return;
+    progress_done = n;
+    progress_total = total;
     const int32_t w = n * (bar_width - 20) / total;
     draw_rect(static_cast<int16_t>(bar_x + 10), static_cast<int16_t>(bar_y + 10),
               static_cast<int16_t>(bar_x + 10 + w), static_cast<int16_t>(bar_y + 30), RECT_FILL, 31,

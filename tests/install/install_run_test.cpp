@@ -236,6 +236,38 @@ TEST_F(InstallRun, TheLogShowsTargetsWithTheSystemsSeparator) {
     }
 }
 
+// A screen reader presses "Next >" (an activate event, as the Windows backend
+// queues one) and reads the bar as the run goes: the same run as a click,
+// the bar's value growing frame by frame.
+TEST_F(InstallRun, AScreenReadersPressRunsTheWholeUpdateAndTheBarsValueGrows) {
+    start_on_ready_page();
+    const platform::PageDescription& described = program->backend().described;
+    platform::Event press;
+    press.type = platform::EventType::activate;
+    for (int i = 0; i < described.count; ++i)
+        if (std::string(described.parts[i].name) == "Next >")
+            press.key = described.parts[i].control;
+    ASSERT_EQ(press.key, 4);
+    program->backend().push(press);
+    std::vector<int> values;  // the bar's value in each frame of the run
+    for (int frame = 0; frame < 200 && page() != PAGE_COMPLETED; ++frame) {
+        ASSERT_TRUE(program->frame());
+        for (int i = 0; i < described.count; ++i)
+            if (described.parts[i].kind == platform::PagePartKind::progress_bar)
+                values.push_back(std::atoi(described.parts[i].value));
+    }
+    ASSERT_EQ(page(), PAGE_COMPLETED);
+    EXPECT_EQ(replaced_targets(), INSTALL_FILE_COUNT);
+    EXPECT_EQ(registry_version(), NEW_VERSION_TEXT);
+    ASSERT_FALSE(values.empty());
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+    EXPECT_EQ(values.front(), 0);
+    EXPECT_EQ(values.back(), 100);
+    // Every file's step was told: 0 of 46 and each count after it.
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    EXPECT_EQ(values.size(), 47u);
+}
+
 TEST_F(InstallRun, MissingPackageCreatesTheEditorFolderAndTouchesNothingElse) {
     fs::remove(work / "update.dat");
     fs::remove_all(game / "editor");

@@ -28,6 +28,7 @@ void print(const platform::Event& event) {
     case EventType::mouse_move: std::printf("move %d %d\n", event.x, event.y); break;
     case EventType::button_down: std::printf("down\n"); break;
     case EventType::button_up: std::printf("up\n"); break;
+    case EventType::activate: std::printf("activate %d\n", event.key); break;
     }
     std::fflush(stdout);
 }

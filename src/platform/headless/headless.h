@@ -48,6 +48,7 @@ public:
 
     void message_box(const char* caption, const char* text) override;
     void open_document(const char* path) override { opened_documents.emplace_back(path); }
+    void describe_page(const PageDescription& page) override { described = page; }
 
     // ------------------------------------------------ test side
     // Events go through the queue the real backends use: paint requests
@@ -101,6 +102,7 @@ public:
     std::vector<PresentCall> presents;
     std::vector<std::pair<std::string, std::string>> message_boxes;
     std::vector<std::string> opened_documents;
+    PageDescription described;  // the last description of the page
     std::vector<Cursor> cursor_log;  // every set_cursor, in order
     Cursor cursor = nullptr;
     int cursor_shown = 0;  // show(true) minus show(false)

@@ -87,6 +87,7 @@ void Win32Backend::hide_window() {
 
 void Win32Backend::destroy_window() {
     if (window == nullptr) return;
+    release_client_object();
     DestroyWindow(window);
     window = nullptr;
     events.clear();

@@ -15,8 +15,11 @@
 
 #include "platform/event_queue.h"
 #include "platform/platform.h"
+#include "platform/win32/page_announcer.h"
 
 namespace platform::win32 {
+
+class PageAccessible;
 
 // The program's cursor handle is the system's cursor handle.
 inline Cursor cursor_of(HCURSOR handle) { return reinterpret_cast<Cursor>(handle); }
@@ -54,11 +57,18 @@ public:
 
     void message_box(const char* caption, const char* text) override;
     void open_document(const char* path) override;
+    void describe_page(const PageDescription& page) override;  // screen_reader.cpp
 
     // The window procedure's side: what one message means to the program.
     LRESULT handle_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
     HWND window_handle() const { return window; }
+
+    // Screen readers (screen_reader.cpp): the answer to WM_GETOBJECT for the
+    // client area, 0 when it cannot be given (the system answers then).
+    LRESULT client_object(WPARAM flags);
+    // The page's events go to the announcer's sink (a test's recorder).
+    PageAnnouncer announcer;
 
 private:
     void push(const Event& event) { events.push(event); }
@@ -84,6 +94,15 @@ private:
     EventQueue events;
     // The left button went down over the window and the pointer is captured.
     bool button_held = false;
+
+    // What screen readers are told: the page as last described (and the
+    // one before it, which the announcer compares with), the client area's
+    // object once one was asked for, and COM, which that object needs.
+    void release_client_object();
+    PageDescription described;
+    PageDescription described_before;
+    PageAccessible* accessible = nullptr;
+    bool com_started = false;
 };
 
 LRESULT CALLBACK main_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);

@@ -117,6 +117,13 @@ LRESULT Win32Backend::handle_message(HWND hwnd, UINT message, WPARAM wparam, LPA
             push_simple(EventType::button_up);
         }
         return 0;
+    case WM_GETOBJECT:
+        // A screen reader asks for the page; other objects are the system's.
+        if (static_cast<LONG>(static_cast<DWORD>(lparam)) == OBJID_CLIENT) {
+            const LRESULT answer = client_object(wparam);
+            if (answer != 0) return answer;
+        }
+        return DefWindowProcW(hwnd, message, wparam, lparam);
     case WM_QUERYENDSESSION:
         // Nothing to save and nothing to ask: the run can stop between files.
         return TRUE;

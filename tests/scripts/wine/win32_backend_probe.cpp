@@ -60,6 +60,9 @@ std::string describe(const Event& event) {
         return text;
     case EventType::button_down: return "down";
     case EventType::button_up: return "up";
+    case EventType::activate:
+        std::snprintf(text, sizeof text, "activate %d", event.key);
+        return text;
     }
     return "?";
 }
