@@ -130,11 +130,8 @@ int InstallRun::drop_waiting() {
 StepOutcome InstallRun::start(const char* install_folder, const char* readme_file) {
     // The "editor" folder is made before anything else, even when the
     // sources then turn out to be missing.
-    if (!folder_made) {
-        folder_made = true;
-        make_editor_folder(install_folder);
-    }
     if (!package_opened) {
+        make_editor_folder(install_folder);
         const StepOutcome opened = open_package(readme_file);
         if (opened != StepOutcome::progressed) return opened;
     }

@@ -37,7 +37,7 @@ check_state() {  # <what>
 # The refused run said so, touched nothing and logged no replaced file.
 check_refused() {  # <name> <exit code>
   [ "$2" -eq 5 ] || fail "$1: exit code $2, not 5: $(cat "$root/$1.err")"
-  [ "$(cat "$root/$1.err")" = "$refusal" ] || fail "$1: said '$(cat "$root/$1.err")'"
+  [[ "$(cat "$root/$1.err")" == "$refusal (log: "*")" ]] || fail "$1: said '$(cat "$root/$1.err")'"
   [ ! -s "$root/$1.out" ] || fail "$1: printed '$(cat "$root/$1.out")'"
   ! grep -q ' replaced ' "$root/$1.log" || fail "$1: replaced files"
   grep -q " failed start the update in: $game: another updater is updating it$" "$root/$1.log" ||

@@ -124,7 +124,7 @@ printf "\\x$(printf %02x $(((byte + 1) % 256)))" | dd of="$work/update.dat" bs=1
 cmp -s "$work/update.dat" "$WORK/update.dat.whole" && fail "changed package: the byte did not change"
 run -silent -log "$WORK/damaged.log"
 [ "$code" -eq 3 ] || fail "changed package: exit code $code, not 3"
-one_error "changed package" "^updater: the package is missing, short or damaged: update\.dat: the package does not match its checksum file update\.dat\.sha256 \(its SHA-256 is [0-9a-f]{64}, the checksum file says $(cut -c1-64 "$work/update.dat.sha256")\)$"
+one_error "changed package" "^updater: the package is missing, short or damaged: update\.dat: the package does not match its checksum file update\.dat\.sha256 \(its SHA-256 is [0-9a-f]{64}, the checksum file says $(cut -c1-64 "$work/update.dat.sha256")\); no file changed \(log: $WORK/damaged\.log\)$"
 untouched "changed package"
 grep -qE "^$TIME failed verify the package: update\.dat: the package does not match its checksum file update\.dat\.sha256 " "$WORK/damaged.log" ||
   fail "changed package: no failure line: $(cat "$WORK/damaged.log")"

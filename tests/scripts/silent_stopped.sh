@@ -229,7 +229,7 @@ if [ "$kind" = native ] && [ "$(id -u)" -eq 0 ]; then
   after_stop "disk filled"
   [ "$replaced" -gt 0 ] && [ "$replaced" -lt 46 ] || fail "disk filled: $replaced files replaced"
   tr '\r' '\n' <"$WORK/typescript" |
-    grep -qxE "updater: a target cannot be written: $game/data/[^:]+: No space left on device; $(outcome_text "$replaced")" ||
+    grep -qxE "updater: a target cannot be written: $game/data/[^:]+: No space left on device; $(outcome_text "$replaced") \\(log: $WORK/run\\.log\\)" ||
     fail "disk filled: the report, with $replaced files new: $(tr "\r" "\n" <"$WORK/typescript" | grep -v "^updating")"
   [ "$(grep -cE "^$TIME replaced " "$WORK/run.log")" -eq "$replaced" ] ||
     fail "disk filled: the log's 'replaced' lines are not the $replaced files"

@@ -157,7 +157,7 @@ for case in key-fifo exe-fifo key-zero key-huge; do
   (cd "$work" && exec timeout 30 "$updater" -silent -log "$WORK/$case.log") >"$WORK/out" 2>"$WORK/err"
   code=$?
   [ "$code" -eq 2 ] || fail "$case: exit code $code, not 2 (124: it waited)"
-  err_is "$case" "^updater: no installation found: $what$"
+  err_is "$case" "^updater: no installation found: $what \\(log: $WORK/$case\\.log\\)$"
   grep -qE "^$TIME exit 2$" "$WORK/$case.log" || fail "$case: no exit line in the log"
   if [ "$case" = exe-fifo ]; then
     rm "$game/st0102.exe"
@@ -201,7 +201,7 @@ mv "$game/st0102.exe" "$WORK/exe.saved"
 (cd "$work" && exec timeout 60 "$updater" -silent) >"$WORK/out" 2>"$WORK/err"
 code=$?
 [ "$code" -eq 2 ] || fail "newline folder: exit code $code ($(cat "$WORK/err"))"
-err_is "newline folder" "^updater: no installation found: $WORK/new\\\\x0Aline/st0102\.exe: No such file or directory$"
+err_is "newline folder" "^updater: no installation found: $WORK/new\\\\x0Aline/st0102\.exe: No such file or directory \\(log: .*/updater\\.log\\)$"
 mv "$WORK/exe.saved" "$game/st0102.exe"
 (cd "$work" && exec timeout 120 "$updater" -silent) >"$WORK/out" 2>"$WORK/err"
 code=$?

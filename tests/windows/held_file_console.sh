@@ -68,7 +68,7 @@ code=$?
 wait "$first"
 first_code=$?
 [ "$code" -eq 5 ] || fail "the second run ended with $code: $(cat "$root/second.err")"
-[ "$(grep -v '^wine: ' "$root/second.err" | tr -d '\r')" = "updater: an update is already running: $win_game: another updater is updating it" ] ||
+[[ "$(grep -v '^wine: ' "$root/second.err" | tr -d '\r')" == "updater: an update is already running: $win_game: another updater is updating it (log: "*")" ]] ||
   fail "the second run said: $(cat "$root/second.err")"
 [ "$first_code" -eq 4 ] || fail "the first run ended with $first_code"
 check_targets "$root" either >/dev/null || fail "a target is damaged after the two runs"
