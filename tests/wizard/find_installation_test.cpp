@@ -84,8 +84,8 @@ const ExpectedCheck& expected_check(Fault fault) {
     case Fault::no_key: return NO_KEY;
     case Fault::no_version: return NO_VERSION;
     case Fault::no_location: return NO_LOCATION;
-    case Fault::long_location:
-    case Fault::location_199: return TOO_LONG;
+    case Fault::long_location: return TOO_LONG;
+    case Fault::location_199:  // read whole; its folder just holds no game
     case Fault::no_executable: break;
     }
     return NO_EXECUTABLE;
@@ -111,7 +111,8 @@ TEST_P(NotInstalled, LeadsToNotInstalled) {
         registry_write(PRODUCT_KEY_NAME, "Location", std::string(200, 'a').c_str());
         break;
     case Fault::location_199:
-        // Read, but no path to the executable fits in 200 bytes.
+        // Read whole, and the paths made from it have room: what fails is
+        // that no game is there.
         registry_write(PRODUCT_KEY_NAME, "Location", std::string(199, 'a').c_str());
         break;
     case Fault::no_executable: fs::remove(folder / "st0102.exe"); break;
