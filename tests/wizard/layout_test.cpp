@@ -252,7 +252,13 @@ TEST_F(WizardTest, ALongExplanationStaysInTheFieldAndKeepsTheLog) {
         if (line.text.size() >= 3 && line.text.substr(line.text.size() - 3) == "...")
             shortened = true;
     EXPECT_TRUE(shortened);
-    EXPECT_EQ(lines.back().text.rfind("If you need help, send this log: ", 0), 0u)
+    // The log's line is kept whole, last (a long log path may wrap onto a line
+    // of its own).
+    std::string from_log;
+    for (const ExplanationLine& line : lines)
+        if (!from_log.empty() || line.text.rfind("If you need help, send this log: ", 0) == 0)
+            from_log += (from_log.empty() ? "" : " ") + line.text;
+    EXPECT_EQ(from_log, "If you need help, send this log: " + (work / "update.log").string())
         << lines.back().text;
     // The page's own widgets are those of a page with nothing to explain.
     EXPECT_EQ(updater().widgets[5], nullptr);

@@ -24,7 +24,7 @@ HRESULT text_answer(const char* utf8, BSTR* out) {
     if (out == nullptr) return E_INVALIDARG;
     *out = nullptr;
     std::wstring wide;
-    if (utf8 == nullptr || utf8[0] == '\0' || !path_to_wide(utf8, wide)) return S_FALSE;
+    if (utf8 == nullptr || utf8[0] == '\0' || !text_to_wide(utf8, wide)) return S_FALSE;
     *out = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
     return *out != nullptr ? S_OK : E_OUTOFMEMORY;
 }

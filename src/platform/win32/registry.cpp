@@ -124,7 +124,7 @@ bool write_machine_value(const char* key_path, const char* value_name, const cha
 
 bool machine_key_exists(const char* key_path) {
     std::wstring key;
-    if (!win32::path_to_wide(key_path, key) || key.empty()) return false;
+    if (!win32::text_to_wide(key_path, key) || key.empty()) return false;
     HKEY opened = nullptr;
     const LONG status = open_key(key, KEY_QUERY_VALUE, opened);
     if (status == ERROR_SUCCESS) RegCloseKey(opened);
