@@ -256,7 +256,7 @@ TEST_F(WizardTest, ALongExplanationStaysInTheFieldAndKeepsTheLog) {
     // of its own).
     std::string from_log;
     for (const ExplanationLine& line : lines)
-        if (!from_log.empty() || line.text.rfind("If you need help, send this log: ", 0) == 0)
+        if (!from_log.empty() || line.text.rfind("If you need help, send this log:", 0) == 0)
             from_log += (from_log.empty() ? "" : " ") + line.text;
     EXPECT_EQ(from_log, "If you need help, send this log: " + (work / "update.log").string())
         << lines.back().text;
