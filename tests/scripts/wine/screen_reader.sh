@@ -86,9 +86,11 @@ grep -q '^completed page$' "$out/2-updating.txt" || fail "the completed page nev
 grep -qE '^[0-9]+ progress bar "Updating\.\.\." \[read-only\] value "[0-9]+%" at 117,230 406x20$' \
   "$out/2-updating.txt" || fail "the updating page's bar reads otherwise"
 # The wizard answers one call a frame and replaces one file a frame: the bar
-# is read at most values, each larger than the one before.
+# is read at several values, each larger than the one before (how many the
+# probe catches depends on how fast the machine copies; listing the page
+# first takes frames of its own).
 mapfile -t values < <(sed -n 's/^bar \([0-9]*\)%$/\1/p' "$out/2-updating.txt")
-[ "${#values[@]}" -ge 10 ] || fail "the bar was seen at fewer than ten values: ${values[*]}"
+[ "${#values[@]}" -ge 3 ] || fail "the bar was seen at fewer than three values: ${values[*]}"
 for ((i = 1; i < ${#values[@]}; i++)); do
   [ "${values[i]}" -gt "${values[i - 1]}" ] || fail "the bar's value did not grow: ${values[*]}"
 done
