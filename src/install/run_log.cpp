@@ -98,19 +98,6 @@ bool keep_newest_runs(const std::string& path, uint64_t keep) {
     return platform::flush_folder_entries(folder_of(path).c_str());
 }
 
-// The log's own failures must not take the place of the failure the run
-// is reporting (which a failed line is often about): it is put back.
-class KeptFailure {
-public:
-    KeptFailure() : saved(platform::last_failure()) {}
-    ~KeptFailure() { platform::restore_failure(saved); }
-    KeptFailure(const KeptFailure&) = delete;
-    KeptFailure& operator=(const KeptFailure&) = delete;
-
-private:
-    const platform::Failure saved;
-};
-
 // Makes the program's own log hold at most keep bytes, reopening it when it
 // was open (the old file is gone once the new one is moved over it).
 void shorten(uint64_t keep) {
@@ -192,7 +179,9 @@ void write_line(const char* text) {
     line += ' ';
     append_clean(line, text);
     line += '\n';
-    const KeptFailure kept;
+    // The log's own failures must not take the place of the failure the run
+    // is reporting (which a failed line is often about).
+    const platform::KeptFailure kept;
     if (limit != 0) {
         // Others may write the file too: its size is read, not counted.
         if (file_size(open_path.c_str()) + line.size() > limit) shorten(limit / 2);

@@ -112,9 +112,8 @@ void SilentOutput::result(const char* text) {
     char line[1024];
     std::snprintf(line, sizeof line, "%s\n", text);
     // What the line reports is done whether or not anyone reads it.
-    const platform::Failure kept = platform::last_failure();
+    const platform::KeptFailure kept;
     write_out(line);
-    platform::restore_failure(kept);
 }
 
 void SilentOutput::failure(const char* what, const char* outcome) {

@@ -28,6 +28,18 @@ void clear_failure();
 // Puts back a failure kept earlier: a report that failed on its own way out
 // (a log nobody reads) must not take the place of what it reported.
 void restore_failure(const Failure& failure);
+// Keeps the last failure for its lifetime and puts it back at its end,
+// around a write whose own failure must not replace it.
+class KeptFailure {
+public:
+    KeptFailure() : saved(last_failure()) {}
+    ~KeptFailure() { restore_failure(saved); }
+    KeptFailure(const KeptFailure&) = delete;
+    KeptFailure& operator=(const KeptFailure&) = delete;
+
+private:
+    const Failure saved;
+};
 
 // Records the system error code for path, with the system's text for it.
 void record_error(const char* path, long code);
