@@ -662,9 +662,9 @@ TEST_F(InstallRun, TheLongestLocationThatIsReadIsUpdated) {
 TEST_F(InstallRun, ProgressBarGrowsFromTheLeftEdge) {
     start_on_ready_page();
     UPDATER& updater = program->updater();
-    updater.bar_x = 50;
-    updater.bar_y = 100;
-    updater.bar_width = 480;
+    updater.progress_frame.x = 50;
+    updater.progress_frame.y = 100;
+    updater.progress_frame.width = 480;
     auto pixel = [](int x, int y) { return *frame::context().surface.pixel_at(x, y); };
     updater.draw_progress_bar(0);  // corners share their x
     EXPECT_EQ(pixel(60, 110), 31);
