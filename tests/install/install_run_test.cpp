@@ -18,26 +18,19 @@
 #include "install/run_log.h"
 #include "install/silent_run.h"
 #include "platform/platform.h"
+#include "support/file_content.h"
 #include "support/program.h"
 #include "support/system.h"
 #include "wizard/failure_explanation.h"
 
 namespace fs = std::filesystem;
+using testing_support::read_file;
+using testing_support::write_file;
 using testing_support::TempFolder;
 using testing_support::TestProgram;
 using testing_support::WorkingFolder;
 
 namespace {
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_file(const fs::path& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-}
 
 std::string content(int index, size_t length, char salt) {
     std::string text(length, '\0');
