@@ -69,6 +69,14 @@ wait_for_line() {
   return 1
 }
 
+# The id of the wizard's window once it is there (waiting up to 20 s); fails
+# when none appears.
+wizard_window() {
+  local id
+  id=$(timeout 20 xdotool search --sync --name '^Stadiora 01/02 Update$' 2>/dev/null | head -n1)
+  [ -n "$id" ] && echo "$id"
+}
+
 # Grabs a window and compares it with a dump (top 5 bits of each channel),
 # trying a few times in case a present was still on its way.
 screenshot_matches() {  # <tool> <window-id> <dump>
@@ -144,8 +152,7 @@ stop_under_way() {
   local kind=$1 window first old_inode i
   shift
   start_wizard "$@"
-  window=$(timeout 20 xdotool search --name '^Stadiora 01/02 Update$' 2>/dev/null | head -n1)
-  [ -n "$window" ] || fail "no wizard window"
+  window=$(wizard_window) || fail "no wizard window"
   first="$game${INSTALL_FILES[0]}"
   old_inode=$(stat -c %i "$first")
   page_geometry "$work"
