@@ -26,12 +26,6 @@ game_file_system "$kind" "$WORK/game" 1024
 make_fixture "$WORK" 4096 >/dev/null || fail "could not prepare the installation"
 TIME='[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{3}Z'
 
-# The wizard with its log, on the ready page, idle.
-start_logging_wizard() {
-  rm -f "$WORK/run.txt"
-  start_wizard -log "$WORK/run.txt"
-}
-
 # Waits up to <seconds> for the wizard to end after the signal; sets ended_ms
 # (since sent_at) and rc; the X server goes too.
 wait_for_signalled_end() {
@@ -39,6 +33,19 @@ wait_for_signalled_end() {
   kill "$XVFB_PID" 2>/dev/null
   wait "$XVFB_PID" 2>/dev/null
   XVFB_PID=""
+}
+
+# signal_idle WHAT SIGNAL: the wizard, idle on its ready page (waiting for
+# the next event, which never comes), gets SIGNAL and ends with exit code 0,
+# its log ending with the interruption.
+signal_idle() {
+  sleep 0.5
+  sent_at=$(date +%s%N)
+  kill -"$2" "$pid"
+  wait_for_signalled_end 10
+  [ "$rc" -eq 0 ] || fail "$1: exit code $rc after SIG$2, not 0"
+  log_ends "$1" "SIG$2"
+  echo "$1: ended ${ended_ms} ms after SIG$2"
 }
 
 # log_ends WHAT SIGNAL: the log's last lines are the interruption and the exit.
@@ -56,22 +63,11 @@ rm -f "$WORK/run.txt"
 pid=$!
 CHILD_PIDS=$pid
 wait_for_line "$WORK/run.txt" ' page ready$' 60 || fail "headless: no ready page"
-sleep 0.5
-sent_at=$(date +%s%N)
-kill -TERM "$pid"
-wait_for_signalled_end 10
-[ "$rc" -eq 0 ] || fail "headless ready page: exit code $rc after SIGTERM, not 0"
-log_ends "headless ready page" SIGTERM
-echo "headless ready page: ended ${ended_ms} ms after SIGTERM"
+signal_idle "headless ready page" TERM
 
-start_logging_wizard
-sleep 0.5  # idle: waiting on the display for the next event, which never comes
-sent_at=$(date +%s%N)
-kill -HUP "$pid"
-wait_for_signalled_end 10
-[ "$rc" -eq 0 ] || fail "ready page: exit code $rc after a hang-up, not 0"
-log_ends "ready page" SIGHUP
-echo "ready page: ended ${ended_ms} ms after a hang-up, exit code $rc"
+rm -f "$WORK/run.txt"
+start_wizard -log "$WORK/run.txt"
+signal_idle "ready page" HUP  # a hang-up
 
 # ---------------------------------------------------------------- during the update
 
