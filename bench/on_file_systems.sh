@@ -49,15 +49,17 @@ run_on() {
   echo "== $(findmnt -n -o FSTYPE,OPTIONS -T "$folder") ($folder)"
   echo "== load: $(uptime)"
   BENCH_DIR=$folder "$build/bench/bench_update_vs_cp" "${sizes[@]}" || exit 1
-  local updater
-  for updater in "${updaters[@]}"; do
-    TMPDIR=$folder "$build/bench/bench_package" --updater "$updater" \
-      ${BENCH_REPETITIONS:+--repetitions "$BENCH_REPETITIONS"} "${sizes[@]}" || exit 1
-  done
+  TMPDIR=$folder "$build/bench/bench_package" "${package_updaters[@]}" \
+    ${BENCH_REPETITIONS:+--repetitions "$BENCH_REPETITIONS"} "${sizes[@]}" || exit 1
 }
 
-# bench_package weighs each updater of BENCH_UPDATERS in turn.
+# Both benchmarks weigh every updater of BENCH_UPDATERS in the same
+# interleaved runs.
 IFS=: read -r -a updaters <<<"${BENCH_UPDATERS:-$build/dist/updater}"
+package_updaters=()
+for updater in "${updaters[@]}"; do package_updaters+=(--updater "$(realpath "$updater")"); done
+export BENCH_UPDATERS
+BENCH_UPDATERS=$(IFS=:; for u in "${updaters[@]}"; do realpath "$u"; done | paste -sd:)
 
 run_on "${TMPDIR:-/tmp}" "${sizes[@]}"
 make_image ext4
