@@ -31,7 +31,13 @@ namespace {
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string text;
+    std::error_code error;
+    const uintmax_t size = fs::file_size(path, error);
+    if (!error) text.resize(static_cast<size_t>(size));
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    return text;
 }
 
 void write_file(const fs::path& path, const std::string& content) {
@@ -454,7 +460,7 @@ TEST_F(InstallRun, CopiesLeftByAKilledRunDoNotFillTheVolumeForTheNextRun) {
 TEST_F(InstallRun, ACommitThatFailsWhileTheNextGroupIsCopiedDropsThatGroup) {
     // Entry 1 ends the first group (a group holds up to 64 MiB); entries 2
     // to 45 are the next.
-    new_images[1] = content(1, 65u << 20, 'n');
+    new_images[1] = std::string(65u << 20, 'n');
     write_file(work / "update.dat", package_of(*table, new_images));
     const fs::path log = root / "run.log";
     log_open(log.string().c_str(), false);
@@ -482,7 +488,7 @@ TEST_F(InstallRun, ACommitThatFailsWhileTheNextGroupIsCopiedDropsThatGroup) {
         return e.rfind("failed ", 0) == 0;
     });
     ASSERT_NE(failed, events.end());
-    EXPECT_EQ(*failed, "failed replace: " + first.string() + ": Is a directory");
+    EXPECT_EQ(*failed, "failed replace: " + first.string() + ": error 21: Is a directory");
     ASSERT_LT(failed + 1, events.end());
     EXPECT_EQ(failed[1], "dropped 44 copies not yet moved over their targets");
     EXPECT_EQ(std::count_if(events.begin(), events.end(),
