@@ -112,6 +112,14 @@ bool measure(const std::string& label, uint64_t total, int repetitions,
                         bench::median(times[s].wall) / bench::median(times[y].wall), p.min, p.max);
         }
     }
+    for (size_t s = 3; s < sides.size(); ++s) {
+        const bench::Spread p = bench::pair_ratios(times[s].wall, times[2].wall);
+        std::printf(
+            "%-9s %s -pack against the first: ratio of medians %.2f, pair by pair %.2f .. "
+            "%.2f\n",
+            label.c_str(), updaters[s - 2].c_str(),
+            bench::median(times[s].wall) / bench::median(times[2].wall), p.min, p.max);
+    }
     std::fflush(stdout);
     return true;
 }

@@ -156,6 +156,18 @@ int measure(const std::vector<fs::path>& programs, const fs::path& base, uint64_
                 mine.peak_kib);
         }
     }
+    // Each later program against the first (an older build against this one).
+    for (size_t k = 1; k < programs.size(); ++k)
+        for (size_t checked = 0; checked < 2; ++checked) {
+            const Figures& mine = times[2 + 2 * k + checked];
+            const Figures& first = times[2 + checked];
+            const bench::Spread p = bench::pair_ratios(mine.wall, first.wall);
+            std::printf(
+                "%-12s %s%s against the first: ratio of medians %.2f, pair by pair %.2f "
+                ".. %.2f\n",
+                label, programs[k].c_str(), checked ? " (checked)" : "",
+                bench::median(mine.wall) / bench::median(first.wall), p.min, p.max);
+        }
     std::fflush(stdout);
     std::error_code ignored;
     fs::remove_all(f.root, ignored);
