@@ -75,7 +75,7 @@ public:
     // copies one entry beside its target and starts it on its way to the
     // disk; the copies wait in their planned group, which is made durable
     // at once (one flush, on a worker while the next group is copied) and
-    // then, at the next group's end, moved over their targets. The folders
+    // then, once that flush is done, moved over their targets. The folders
     // that received them are flushed before the entries count as done. The
     // last step records the version.
     StepReport step(const char* install_folder, const char* readme_file);
@@ -118,8 +118,9 @@ private:
     enum class Commit : uint8_t { done, busy, failed };
     Commit commit_waiting(bool may_wait);
     // A group's last copy is made: the group before it, flushed meanwhile,
-    // is committed, and this one's flush started, to be committed at the
-    // next group's end (or at any commit of all that waits).
+    // is committed if it is not yet, and this one's flush started, to be
+    // committed once done (seen after a later copy, at the next group's end
+    // or at any commit of all that waits).
     Commit commit_group();
     // Commits the first count waiting copies, flushed by now when they are
     // the ones whose flush was started; those after them go on waiting.

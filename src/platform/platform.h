@@ -310,6 +310,8 @@ bool pending_files_flush(PendingFile* const* files, int count);
 // the files needs no flush and no failure).
 void pending_files_flush_start(PendingFile* const* files, int count);
 bool pending_files_flush_wait(bool record_failure);
+// Whether wait would return at once (always where wait does the flush).
+bool pending_files_flush_ready();
 
 // The file system holding path (a file or folder that exists): an identity
 // shared by every path on it and the bytes this user may still fill there.

@@ -452,11 +452,12 @@ TEST_F(InstallRun, CopiesLeftByAKilledRunDoNotFillTheVolumeForTheNextRun) {
 }
 
 // A group of copies is flushed while the next group is copied, and moved
-// over its targets at that group's end. A target that cannot take its copy
-// then (a folder stands there now) stops the run at it: the entries of its
-// group before it are replaced, the rest of its group and the whole next
-// group, copied meanwhile, are dropped and no temporary is left; the log
-// says so in order, and the resumed run completes.
+// over its targets once flushed, after a copy of that group. A target that
+// cannot take its copy then (a folder stands there now) stops the run at
+// it: the entries of its group before it are replaced, the rest of its
+// group and the next group's copies made meanwhile are dropped and no
+// temporary is left; the log says so in order, and the resumed run
+// completes.
 TEST_F(InstallRun, ACommitThatFailsWhileTheNextGroupIsCopiedDropsThatGroup) {
     // Entry 1 ends the first group (a group holds up to 64 MiB); entries 2
     // to 45 are the next.
@@ -490,7 +491,15 @@ TEST_F(InstallRun, ACommitThatFailsWhileTheNextGroupIsCopiedDropsThatGroup) {
     ASSERT_NE(failed, events.end());
     EXPECT_EQ(*failed, "failed replace: " + first.string() + ": error 21: Is a directory");
     ASSERT_LT(failed + 1, events.end());
-    EXPECT_EQ(failed[1], "dropped 44 copies not yet moved over their targets");
+    int dropped = 0;
+    char rest[64] = {};
+    EXPECT_EQ(std::sscanf(failed[1].c_str(), "dropped %d copies not yet moved over their %63s",
+                          &dropped, rest),
+              2)
+        << failed[1];
+    EXPECT_GE(dropped, 1);
+    EXPECT_LE(dropped, 44);
+    EXPECT_STREQ(rest, "targets");
     EXPECT_EQ(std::count_if(events.begin(), events.end(),
                             [](const std::string& e) { return e.rfind("replaced ", 0) == 0; }),
               0);

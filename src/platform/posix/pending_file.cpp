@@ -294,6 +294,8 @@ void pending_files_flush_start(PendingFile* const* files, int count) {
     });
 }
 
+bool pending_files_flush_ready() { return posix::flush_on_worker_done(); }
+
 bool pending_files_flush_wait(bool record_failure) {
     const bool flushed = posix::flush_on_worker_wait();
     if (!flushed && record_failure) record_flush_failure(flushing_failure);

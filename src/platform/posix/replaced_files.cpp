@@ -55,6 +55,11 @@ public:
         work.notify_one();
     }
 
+    bool flush_done_now() {
+        std::unique_lock<std::mutex> lock(mutex);
+        return flush_done;
+    }
+
     bool flush_wait() {
         std::unique_lock<std::mutex> lock(mutex);
         flushed.wait(lock, [this] { return flush_done; });
@@ -153,6 +158,8 @@ void replaced_file_release(int fd) {
 void flush_on_worker(std::function<bool()> flush) { releaser().flush(std::move(flush)); }
 
 bool flush_on_worker_wait() { return releaser().flush_wait(); }
+
+bool flush_on_worker_done() { return releaser().flush_done_now(); }
 
 }  // namespace posix
 

@@ -20,5 +20,6 @@ void replaced_file_release(int fd);
 // a time. flush_on_worker_wait gives its result once it has run.
 void flush_on_worker(std::function<bool()> flush);
 bool flush_on_worker_wait();
+bool flush_on_worker_done();  // whether flush_on_worker_wait would return at once
 
 }  // namespace platform::posix

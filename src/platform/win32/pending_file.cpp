@@ -236,6 +236,8 @@ void pending_files_flush_start(PendingFile* const* files, int count) {
     flush_count = count;
 }
 
+bool pending_files_flush_ready() { return true; }
+
 bool pending_files_flush_wait(bool record_failure) {
     const bool flushed = !record_failure || pending_files_flush(flush_files, flush_count);
     flush_files = nullptr;
