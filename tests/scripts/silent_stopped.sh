@@ -174,12 +174,15 @@ for signal in INT TERM HUP; do
   after_stop "SIG$signal"
   [ "$replaced" -lt 46 ] || fail "SIG$signal: every file was replaced"
   said="updater: interrupted by SIG$signal; $(outcome_text "$replaced")"
+  # What the program wrote: the terminal's own echo of Ctrl-C ("^C") may
+  # land anywhere in it.
+  sed 's/\^C//g' "$WORK/typescript" >"$WORK/written"
   # The progress line is ended before the report, which ends the output.
-  tr '\r' '\n' <"$WORK/typescript" | grep -qxF "$said" ||
+  tr '\r' '\n' <"$WORK/written" | grep -qxF "$said" ||
     fail "SIG$signal: no '$said' on the terminal: $(cat -A "$WORK/typescript")"
-  [ "$(tail -c1 "$WORK/typescript" | od -An -c | tr -d ' ')" = '\n' ] ||
+  [ "$(tail -c1 "$WORK/written" | od -An -c | tr -d ' ')" = '\n' ] ||
     fail "SIG$signal: the terminal's last line is left open: $(tail -c 200 "$WORK/typescript" | cat -A)"
-  last_progress=$(tr '\r' '\n' <"$WORK/typescript" | grep -E '^updating: ' | tail -n1)
+  last_progress=$(tr '\r' '\n' <"$WORK/written" | grep -E '^updating: ' | tail -n1)
   shown=$(sed -E 's/.*, ([0-9]+) replaced *$/\1/' <<<"$last_progress")
   [ -n "$last_progress" ] && [ "$shown" -le "$replaced" ] ||
     fail "SIG$signal: progress '$last_progress' with $replaced files replaced"
