@@ -35,7 +35,7 @@ public:
 // The child: the real loop on the named backend until it is killed.
 int run_idle_child(const char* backend_name) {
     if (std::strcmp(backend_name, "headless") == 0) {
-        platform::headless::install().sleep_when_idle = true;
+        platform::headless::select_fresh().sleep_when_idle = true;
     } else if (!platform::select_backend(backend_name)) {
         return 2;
     }

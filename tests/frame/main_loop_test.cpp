@@ -128,7 +128,7 @@ TEST(SingleInstance, SecondApplicationObjectEndsTheProcessWithMinusOne) {
     EXPECT_EXIT(
         {
             frame::reset_state();
-            platform::headless::install();
+            platform::headless::select_fresh();
             RecordingApp first;
             RecordingApp second;
         },
@@ -140,7 +140,7 @@ TEST(SingleInstance, SecondMouseOrKeyboardEndsTheProcessWithMinusOne) {
     EXPECT_EXIT(
         {
             frame::reset_state();
-            platform::headless::install();
+            platform::headless::select_fresh();
             MOUSE first;
             MOUSE second;
         },
@@ -149,7 +149,7 @@ TEST(SingleInstance, SecondMouseOrKeyboardEndsTheProcessWithMinusOne) {
     EXPECT_EXIT(
         {
             frame::reset_state();
-            platform::headless::install();
+            platform::headless::select_fresh();
             KEYBOARD first;
             KEYBOARD second;
         },

@@ -123,6 +123,6 @@ private:
 };
 
 // The headless backend, made current. Every call gives a fresh object.
-HeadlessBackend& install();
+HeadlessBackend& select_fresh();
 
 }  // namespace platform::headless

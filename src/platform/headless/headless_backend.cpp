@@ -204,7 +204,7 @@ uint16_t HeadlessBackend::pixel(int x, int y) const {
                   static_cast<size_t>(x)];
 }
 
-HeadlessBackend& install() {
+HeadlessBackend& select_fresh() {
     instance = std::make_unique<HeadlessBackend>();
     set_backend(instance.get());
     return *instance;
@@ -212,7 +212,7 @@ HeadlessBackend& install() {
 
 // The program's own choice of backend: input, if any, comes from a script.
 Backend* make_backend() {
-    HeadlessBackend& backend = install();
+    HeadlessBackend& backend = select_fresh();
     backend.sleep_when_idle = true;  // a real run must not spin
     const char* script = std::getenv("UPDATER_HEADLESS_SCRIPT");
     std::string error;
