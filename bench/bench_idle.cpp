@@ -26,7 +26,7 @@ public:
     IdleApp() {
         FOLDER folder;
         // Fonts may be missing here; the window and back buffer are what count.
-        open_graphics(640, 480, "Idle benchmark", false, &folder, -1, -1, -1, -1);
+        open_graphics(640, 480, "Idle benchmark", &folder);
     }
     void redraw_screen() override {}
     bool run_frame() override { return graphics_ready(); }
