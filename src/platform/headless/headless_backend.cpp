@@ -161,14 +161,6 @@ void HeadlessBackend::push_key_char(int virtual_key, uint8_t ch) {
     push_char(ch);
 }
 
-void HeadlessBackend::push_mouse_move(int x, int y) {
-    Event e;
-    e.type = EventType::mouse_move;
-    e.x = static_cast<int16_t>(x);
-    e.y = static_cast<int16_t>(y);
-    push(e);
-}
-
 void HeadlessBackend::push_button(bool down) {
     Event e;
     e.type = down ? EventType::button_down : EventType::button_up;
