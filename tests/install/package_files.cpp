@@ -1,8 +1,5 @@
 #include "package_files.h"
 
-#include <fstream>
-#include <iterator>
-
 namespace fs = std::filesystem;
 
 namespace package_files {
@@ -15,16 +12,6 @@ std::string pattern(size_t length, unsigned seed) {
         bytes[i] = static_cast<char>(state >> 24);
     }
     return bytes;
-}
-
-void write(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<std::string> write_sources(const fs::path& folder, const InstallTable& table,

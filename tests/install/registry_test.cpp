@@ -4,11 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string>
 
 #include "platform/platform.h"
+#include "support/file_content.h"
 #include "support/program.h"
 #include "support/system.h"
 
@@ -26,11 +25,9 @@ TEST(Registry, TheProductOperationsUseTheCompanyPath) {
     ASSERT_TRUE(registry_read(PRODUCT_KEY_NAME, "Version", buffer, sizeof buffer));
     EXPECT_STREQ(buffer, NEW_VERSION_TEXT);
 #ifndef _WIN32
-    std::stringstream key_file;
-    key_file << std::ifstream(root.path() / "Software" / "Quillmoor Ltd" / "Stadiora 01-02.reg",
-                              std::ios::binary)
-                    .rdbuf();
-    EXPECT_EQ(key_file.str(), std::string("Version=") + NEW_VERSION_TEXT + "\n");
+    EXPECT_EQ(
+        testing_support::read_file(root / "Software" / "Quillmoor Ltd" / "Stadiora 01-02.reg"),
+        std::string("Version=") + NEW_VERSION_TEXT + "\n");
 #endif
 }
 

@@ -10,11 +10,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+#include "support/file_content.h"
 #include "support/program.h"
 #include "support/system.h"
 
@@ -22,15 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using RegistryFolder = testing_support::ScopedRegistry;
+using testing_support::read_file;
 
 constexpr const char* KEY = "Software\\Quillmoor Ltd\\Stadiora 01-02";
-
-[[maybe_unused]] std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 class Registry : public ::testing::Test {
 protected:

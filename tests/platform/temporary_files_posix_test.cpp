@@ -4,11 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "platform/platform.h"
+#include "support/file_content.h"
 #include "support/program.h"
 
 namespace fs = std::filesystem;
@@ -48,14 +49,13 @@ TEST(TemporaryFiles, OnlyAPositiveNumberToTheEndNamesAnOwner) {
 TEST(TemporaryFiles, ATargetWithoutAFolderIsWrittenInTheWorkingFolder) {
     testing_support::TempFolder folder;
     testing_support::WorkingFolder working(folder.path());
-    std::ofstream(folder / ".city.dat.updating-999999999") << "left over";
-    std::ofstream(folder / "city.dat") << "old";
+    testing_support::write_file(folder / ".city.dat.updating-999999999", "left over");
+    testing_support::write_file(folder / "city.dat", "old");
     platform::PendingFile* file = platform::pending_file_create("city.dat");
     ASSERT_NE(file, nullptr);
     std::fputs("new", platform::pending_file_stream(file));
     ASSERT_TRUE(platform::pending_file_commit(file, true));
-    std::ifstream in(folder / "city.dat");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+    EXPECT_EQ(testing_support::read_file(folder / "city.dat"), "new");
     EXPECT_FALSE(fs::exists(folder / ".city.dat.updating-999999999"));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
 }

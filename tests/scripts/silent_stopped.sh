@@ -101,9 +101,11 @@ hold_at_moment() {
     kill -0 "$pid" 2>/dev/null || break
   done
   kill -STOP "$pid" 2>/dev/null
-  # Too late as well once every file is replaced (only Version is left).
+  # Too late as well once every file is replaced (only Version is left):
+  # the log may not say so yet, the targets do.
   if ! moment_came || grep -q ' version-recorded ' "$WORK/run.log" ||
-     [ "$(grep -c ' replaced ' "$WORK/run.log")" -ge 46 ]; then
+     [ "$(grep -c ' replaced ' "$WORK/run.log")" -ge 46 ] ||
+     check_targets "$WORK" new >/dev/null; then
     kill -CONT "$pid" "$script_pid" 2>/dev/null
     wait_end
     return 1
