@@ -20,14 +20,6 @@
 //   bench_checksum [MB ...]     package sizes in MB (default: 56 256)
 //   BENCH_REPETITIONS=n         repetitions per side (default 7)
 //   BENCH_UPDATER=path          the updater to measure (default: this build's)
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -40,120 +32,30 @@
 
 #include "install/file_table.h"
 #include "install/package_check.h"
-
-extern char** environ;
+#include "process_timing.h"
 
 namespace fs = std::filesystem;
+using bench::Figures;
+using bench::Time;
 
 namespace {
 
-// Seconds of one timed side: wall clock and processor; negative when a
-// process did not exit with 0.
-struct Time {
-    double wall = 0;
-    double cpu = 0;
-    Time& operator+=(const Time& other) {
-        if (wall < 0 || other.wall < 0) wall = -1;
-        else wall += other.wall, cpu += other.cpu;
-        return *this;
-    }
-};
-
-double seconds_of(const timeval& time) {
-    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
-}
-
-// Runs argv (found on PATH unless it holds a slash) in folder with env added,
-// its output to /dev/null.
 Time run(const std::vector<std::string>& argv, const fs::path& folder,
          const std::vector<std::string>& env = {}) {
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    std::vector<std::string> env_text;
-    for (char** e = environ; *e != nullptr; ++e) env_text.emplace_back(*e);
-    for (const std::string& e : env) env_text.push_back(e);
-    std::vector<char*> envp;
-    for (std::string& e : env_text) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-
-    const fs::path previous = fs::current_path();
-    fs::current_path(folder);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-    fs::current_path(previous);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return {-1, 0};
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    Time time;
-    time.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    time.cpu = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) time.wall = -1;
-    return time;
+    return bench::run(argv, folder, env, nullptr, true);
 }
-
-void write_bytes(const fs::path& path, uint64_t size, uint64_t& state) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    std::vector<uint64_t> block(1 << 16);
-    while (size > 0) {
-        for (uint64_t& word : block)
-            word = state = state * 6364136223846793005u + 1442695040888963407u;
-        const uint64_t chunk = std::min<uint64_t>(size, block.size() * 8);
-        out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(chunk));
-        size -= chunk;
-    }
-}
-
-std::string relative(const InstallFile& entry) {
-    return std::string(entry.subfolder).substr(1) + entry.file_name;
-}
-
-double median_of(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-struct Figures {
-    std::vector<double> wall, cpu;
-    double median() const { return median_of(wall); }
-    double cpu_median() const { return median_of(cpu); }
-};
 
 void print(const char* label, const char* side, const Figures& f) {
+    const bench::Spread wall = bench::spread(f.wall);
+    const bench::Spread cpu = bench::spread(f.cpu);
     std::printf(
         "  %-7s %-36s wall min %8.1f median %8.1f max %8.1f | cpu min %8.1f median %8.1f max "
         "%8.1f ms\n",
-        label, side, *std::min_element(f.wall.begin(), f.wall.end()) * 1e3, f.median() * 1e3,
-        *std::max_element(f.wall.begin(), f.wall.end()) * 1e3,
-        *std::min_element(f.cpu.begin(), f.cpu.end()) * 1e3, f.cpu_median() * 1e3,
-        *std::max_element(f.cpu.begin(), f.cpu.end()) * 1e3);
+        label, side, wall.min * 1e3, wall.median * 1e3, wall.max * 1e3, cpu.min * 1e3,
+        cpu.median * 1e3, cpu.max * 1e3);
 }
 
-// Times the sides in turn, repetitions times each after one run of each
-// that is not counted; before runs each side's set-up, untimed.
-bool interleave(std::vector<Figures>& figures, int repetitions,
-                const std::vector<Time (*)(void*)>& sides, void* context) {
-    figures.assign(sides.size(), Figures());
-    for (int rep = -1; rep < repetitions; ++rep) {
-        for (size_t turn = 0; turn < sides.size(); ++turn) {
-            const size_t side = (turn + static_cast<size_t>(rep + 1)) % sides.size();
-            const Time time = sides[side](context);
-            if (time.wall < 0) return false;
-            if (rep < 0) continue;
-            figures[side].wall.push_back(time.wall);
-            figures[side].cpu.push_back(time.cpu);
-        }
-    }
-    return true;
-}
+double median(const std::vector<double>& values) { return bench::median(values); }
 
 struct Fixture {
     fs::path self, updater, root, work, unchecked, old, game, copies, registry;
@@ -165,36 +67,28 @@ struct Fixture {
 // key saying Version 3.69, all on the disk.
 void reset_targets(const Fixture& f, const fs::path& base) {
     for (const InstallFile& entry : INSTALL_FILES)
-        fs::copy_file(f.old / entry.file_name, base / relative(entry),
+        fs::copy_file(f.old / entry.file_name, base / bench::relative(entry),
                       fs::copy_options::overwrite_existing);
     std::ofstream(f.registry / "Software" / "Quillmoor Ltd" / "Stadiora 01-02.reg", std::ios::trunc)
         << "Version=Version 3.69\nLocation=" << f.game.string() << "\n";
     run({"sync"}, f.root);
 }
 
-Time check_by_program(void* context) {
-    const auto& f = *static_cast<Fixture*>(context);
-    return run({f.self.string(), "--check"}, f.work);
-}
+Time check_by_program(const Fixture& f) { return run({f.self.string(), "--check"}, f.work); }
 
-Time check_by_sha256sum(void* context) {
-    return run({"sha256sum", "update.dat"}, static_cast<Fixture*>(context)->work);
-}
+Time check_by_sha256sum(const Fixture& f) { return run({"sha256sum", "update.dat"}, f.work); }
 
-Time update_checked(void* context) {
-    const auto& f = *static_cast<Fixture*>(context);
+Time update_checked(const Fixture& f) {
     reset_targets(f, f.game);
     return run({f.updater.string(), "-silent"}, f.work, f.headless);
 }
 
-Time update_unchecked(void* context) {
-    const auto& f = *static_cast<Fixture*>(context);
+Time update_unchecked(const Fixture& f) {
     reset_targets(f, f.game);
     return run({f.updater.string(), "-silent"}, f.unchecked, f.headless);
 }
 
-Time by_hand(void* context) {
-    const auto& f = *static_cast<Fixture*>(context);
+Time by_hand(const Fixture& f) {
     reset_targets(f, f.copies);
     Time time = run({"sha256sum", "--quiet", "--strict", "-c", "update.dat.sha256"}, f.work);
     for (const auto& cp : f.cps) time += run(cp, f.root);
@@ -222,10 +116,9 @@ int measure(Fixture f, uint64_t total_mb, int repetitions) {
         }
     uint64_t state = 0x9E3779B97F4A7C15u;
     for (int i = 0; i < INSTALL_FILE_COUNT; ++i) {
-        const uint64_t weight = 1 + (static_cast<uint64_t>(i) * 37) % 11;  // 270 in all
-        const uint64_t size = (total_mb << 20) * weight / 270;
-        write_bytes(f.work / INSTALL_FILES[i].file_name, size, state);
-        write_bytes(f.old / INSTALL_FILES[i].file_name, size, state);
+        const uint64_t size = bench::entry_size(i, total_mb << 20);
+        bench::write_bytes(f.work / INSTALL_FILES[i].file_name, size, state);
+        bench::write_bytes(f.old / INSTALL_FILES[i].file_name, size, state);
     }
     f.headless = {"UPDATER_BACKEND=headless", "UPDATER_REGISTRY=" + f.registry.string()};
     if (run({f.updater.string(), "-pack"}, f.work, f.headless).wall < 0) {
@@ -247,7 +140,9 @@ int measure(Fixture f, uint64_t total_mb, int repetitions) {
     std::printf("package of %.1f MB (%llu MiB of files)\n", package_mb,
                 static_cast<unsigned long long>(total_mb));
     std::vector<Figures> check;
-    if (!interleave(check, repetitions, {check_by_program, check_by_sha256sum}, &f)) {
+    if (!bench::interleave(
+            {[&] { return check_by_program(f); }, [&] { return check_by_sha256sum(f); }},
+            repetitions, check)) {
         std::fprintf(stderr, "a check failed\n");
         return 1;
     }
@@ -256,10 +151,12 @@ int measure(Fixture f, uint64_t total_mb, int repetitions) {
     std::printf(
         "  check / sha256sum, ratio of medians: wall %.2f (%.0f MB/s against %.0f MB/s), cpu "
         "%.2f\n",
-        check[0].median() / check[1].median(), package_mb / check[0].median(),
-        package_mb / check[1].median(), check[0].cpu_median() / check[1].cpu_median());
+        median(check[0].wall) / median(check[1].wall), package_mb / median(check[0].wall),
+        package_mb / median(check[1].wall), median(check[0].cpu) / median(check[1].cpu));
     std::vector<Figures> update;
-    if (!interleave(update, repetitions, {update_checked, by_hand, update_unchecked}, &f)) {
+    if (!bench::interleave({[&] { return update_checked(f); }, [&] { return by_hand(f); },
+                            [&] { return update_unchecked(f); }},
+                           repetitions, update)) {
         std::fprintf(stderr, "an update failed\n");
         return 1;
     }
@@ -269,9 +166,10 @@ int measure(Fixture f, uint64_t total_mb, int repetitions) {
     std::printf(
         "  checked update / (sha256sum -c + cp + sync), ratio of medians: wall %.2f, cpu %.2f; "
         "the check adds %.1f ms wall, %.1f ms cpu to the update's medians\n",
-        update[0].median() / update[1].median(), update[0].cpu_median() / update[1].cpu_median(),
-        (update[0].median() - update[2].median()) * 1e3,
-        (update[0].cpu_median() - update[2].cpu_median()) * 1e3);
+        median(update[0].wall) / median(update[1].wall),
+        median(update[0].cpu) / median(update[1].cpu),
+        (median(update[0].wall) - median(update[2].wall)) * 1e3,
+        (median(update[0].cpu) - median(update[2].cpu)) * 1e3);
     std::fflush(stdout);
     std::error_code ignored;
     fs::remove_all(f.root, ignored);
@@ -296,9 +194,10 @@ int main(int argc, char** argv) {
         totals.clear();
         for (int i = 1; i < argc; ++i) totals.push_back(std::strtoull(argv[i], nullptr, 10));
     }
-    std::printf("the package's check against sha256sum, and the checked update against "
-                "sha256sum -c + cp + sync: processes, interleaved, %d repetitions each\n",
-                repetitions);
+    std::printf(
+        "the package's check against sha256sum, and the checked update against "
+        "sha256sum -c + cp + sync: processes, interleaved, %d repetitions each\n",
+        repetitions);
     for (uint64_t total : totals)
         if (measure(f, total, repetitions) != 0) return 1;
     return 0;

@@ -6,8 +6,8 @@
 #   bash bench/on_file_systems.sh [BUILD] [MB ...]
 #
 # BUILD is a release build folder holding both benchmarks (default build);
-# MB are the totals for both benchmarks (default 32 256); BENCH_NTFS_MB="32"
-# gives NTFS others (ntfs-3g writes far slower than ext4). BENCH_UPDATERS
+# MB are the totals for both benchmarks (default 32 256); BENCH_NTFS_MB
+# gives NTFS its own (default 32: ntfs-3g writes far slower than ext4). BENCH_UPDATERS
 # (programs to compare, a:b) and BENCH_REPETITIONS pass through; the load of
 # the machine is printed before each file system, as the figures depend on it.
 set -u
@@ -49,19 +49,23 @@ run_on() {
   echo "== $(findmnt -n -o FSTYPE,OPTIONS -T "$folder") ($folder)"
   echo "== load: $(uptime)"
   BENCH_DIR=$folder "$build/bench/bench_update_vs_cp" "${sizes[@]}" || exit 1
-  local updater
-  for updater in "${updaters[@]}"; do
-    TMPDIR=$folder "$build/bench/bench_package" --updater "$updater" \
-      ${BENCH_REPETITIONS:+--repetitions "$BENCH_REPETITIONS"} "${sizes[@]}" || exit 1
-  done
+  TMPDIR=$folder "$build/bench/bench_package" "${package_updaters[@]}" \
+    ${BENCH_REPETITIONS:+--repetitions "$BENCH_REPETITIONS"} "${sizes[@]}" || exit 1
 }
 
-# bench_package weighs each updater of BENCH_UPDATERS in turn.
+# Both benchmarks weigh every updater of BENCH_UPDATERS in the same
+# interleaved runs.
 IFS=: read -r -a updaters <<<"${BENCH_UPDATERS:-$build/dist/updater}"
+package_updaters=()
+for updater in "${updaters[@]}"; do package_updaters+=(--updater "$(realpath "$updater")"); done
+export BENCH_UPDATERS
+BENCH_UPDATERS=$(IFS=:; for u in "${updaters[@]}"; do realpath "$u"; done | paste -sd:)
 
 run_on "${TMPDIR:-/tmp}" "${sizes[@]}"
 make_image ext4
 run_on "$scratch/ext4" "${sizes[@]}"
 make_image ntfs
-read -r -a ntfs_sizes <<<"${BENCH_NTFS_MB:-${sizes[*]}}"
+# ntfs-3g writes far slower than ext4: 256 MB there alone takes longer than
+# the rest together on a busy machine, so NTFS gets 32 MB unless told.
+read -r -a ntfs_sizes <<<"${BENCH_NTFS_MB:-32}"
 run_on "$scratch/ntfs" "${ntfs_sizes[@]}"

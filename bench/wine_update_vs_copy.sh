@@ -2,7 +2,8 @@
 # The Windows build's whole update under Wine against what a user would do by
 # hand: `updater.exe -silent` against cmd's `copy` of the same 46 files into
 # the same layout (one cmd) followed by `sync`, both starting from old files
-# of the new files' sizes, warm cache, clean disk, taking turns. Prints min,
+# of the new files' sizes, warm cache, clean disk, taking turns (the package
+# without its checksum file, as copy checks nothing). Prints min,
 # median and max of each and the ratio of the medians with its spread pair
 # by pair. Both pay Wine's start of one program.
 # Usage: bench/wine_update_vs_copy.sh <Windows build folder> [MB ...] (default 32 256)
@@ -38,6 +39,8 @@ for mb in "${sizes[@]}"; do
     i=$((i + 1))
   done
   (cd "$work" && timeout 600 wine ./updater.exe -pack -silent) >/dev/null 2>&1 || fail "packing failed"
+  # The copy by hand checks nothing: neither does the update weighed here.
+  rm -f "$work/update.dat.sha256"
   # One cmd copies into the three folders, as a user would by hand.
   script=""
   for folder in "" data editor; do

@@ -74,10 +74,10 @@ public:
     // failure plans and checks again for the entries left. Each later step
     // copies one entry beside its target and starts it on its way to the
     // disk; the copies wait in their planned group, which is made durable
-    // at once (one flush) and then moved over their targets, so the disk
-    // writes while the next files are copied. The folders that received
-    // them are flushed before the entries count as done. The last step
-    // records the version.
+    // at once (one flush, on a worker while the next group is copied) and
+    // then, once that flush is done, moved over their targets. The folders
+    // that received them are flushed before the entries count as done. The
+    // last step records the version.
     StepReport step(const char* install_folder, const char* readme_file);
 
     // 0 before the run, 1..count while entry position - 1 is next, and
@@ -117,6 +117,14 @@ private:
     // waiting, with those after it, until BUSY_TARGET_WAIT_MS have passed.
     enum class Commit : uint8_t { done, busy, failed };
     Commit commit_waiting(bool may_wait);
+    // A group's last copy is made: the group before it, flushed meanwhile,
+    // is committed if it is not yet, and this one's flush started, to be
+    // committed once done (seen after a later copy, at the next group's end
+    // or at any commit of all that waits).
+    Commit commit_group();
+    // Commits the first count waiting copies, flushed by now when they are
+    // the ones whose flush was started; those after them go on waiting.
+    Commit commit_first(bool may_wait, int count);
     // A target is held open: whether to go on waiting for it (a hold met
     // after other copies were committed is a new one).
     bool keep_waiting(bool new_hold);
@@ -159,6 +167,9 @@ private:
     platform::PendingFile* waiting[WAITING_COPIES_MAX] = {};
     int waiting_entry[WAITING_COPIES_MAX] = {};
     int waiting_count = 0;
+    // Of those, the first ones whose flush runs while the next group is
+    // copied (0: none).
+    int flushing = 0;
     bool entry_replaced[INSTALL_FILE_COUNT] = {};
     // The first waiting copy's target is held open: since when, and the
     // last try. A step that could not go on while it waits is done again.

@@ -115,6 +115,9 @@ int InstallRun::replaced() const {
 int InstallRun::drop_waiting() {
     const int count = waiting_count;
     if (count == 0) return 0;
+    // The worker lets go of the files it flushes first.
+    if (flushing > 0) platform::pending_files_flush_wait(false);
+    flushing = 0;
     for (int i = 0; i < count; ++i) {
         platform::pending_file_discard(waiting[i]);
         waiting[i] = nullptr;
@@ -233,9 +236,13 @@ StepOutcome InstallRun::replace_entry(int index, const char* readme_file) {
     if (outcome == StepOutcome::write_problem && is_pics_cfg_entry(table, index))
         outcome = commit_waiting(true) != Commit::failed ? StepOutcome::progressed
                                                          : StepOutcome::write_problem;
-    // A group is committed with its last entry.
+    // A group is flushed once its last entry is copied, and committed once
+    // that flush is done (seen after a copy of the next group, or at its end).
+    if (outcome == StepOutcome::progressed && flushing > 0 && !waiting_on_busy &&
+        platform::pending_files_flush_ready() && commit_first(true, flushing) == Commit::failed)
+        outcome = StepOutcome::write_problem;
     if (outcome == StepOutcome::progressed && plan.ends_group(index) && !waiting_on_busy &&
-        commit_waiting(true) == Commit::failed)
+        commit_group() == Commit::failed)
         outcome = StepOutcome::write_problem;
     return outcome;
 }
@@ -321,15 +328,33 @@ bool InstallRun::finish() {
 }
 
 InstallRun::Commit InstallRun::commit_waiting(bool may_wait) {
-    if (waiting_count == 0) return Commit::done;
+    // The group flushed meanwhile goes first, in table order.
+    const Commit first = commit_first(may_wait, flushing);
+    if (first != Commit::done) return first;
+    return commit_first(may_wait, waiting_count);
+}
+
+InstallRun::Commit InstallRun::commit_group() {
+    const Commit before = commit_first(true, flushing);
+    if (before != Commit::done || waiting_count == 0) return before;
+    platform::pending_files_flush_start(waiting, waiting_count);
+    flushing = waiting_count;
+    return Commit::done;
+}
+
+InstallRun::Commit InstallRun::commit_first(bool may_wait, int count) {
+    if (count <= 0 || waiting_count == 0) return Commit::done;
     // The old files this group replaces are freed on a worker while the
     // next groups are copied; those of the group before the last are freed
     // by now (the free space checked before the run counts two groups' old
     // files held).
     platform::replaced_files_begin_group();
-    const int count = waiting_count;
+    // Copies made after these (the next group's) wait on, behind them.
+    const int later = waiting_count - count;
+    const bool flushed = flushing > 0 ? platform::pending_files_flush_wait(true)
+                                      : platform::pending_files_flush(waiting, count);
+    flushing = 0;
     waiting_count = 0;
-    const bool flushed = platform::pending_files_flush(waiting, count);
     if (!flushed) log_failure("make durable the copy of");
     int failed = -1;
     int committed = 0;
@@ -382,22 +407,29 @@ InstallRun::Commit InstallRun::commit_waiting(bool may_wait) {
     if (failed < 0 && committed > 0)
         log_event("durable %d files %" PRId64 " bytes", committed, bytes);
     log_sync();
-    if (kept < count && failed < 0) {
-        // The held copy and those after it wait for the next try.
-        for (int i = kept; i < count; ++i) {
-            waiting[i - kept] = waiting[i];
-            waiting_entry[i - kept] = waiting_entry[i];
-            if (i >= count - kept) waiting[i] = nullptr;
+    if (failed < 0) {
+        // The held copy and those after it wait for the next try; the
+        // next group's copies wait for their own commit.
+        const int first_left = kept < count ? kept : count;
+        const int left = count + later - first_left;
+        for (int i = 0; i < left; ++i) {
+            waiting[i] = waiting[first_left + i];
+            waiting_entry[i] = waiting_entry[first_left + i];
         }
-        waiting_count = count - kept;
-        return Commit::busy;
+        for (int i = left; i < count + later; ++i) waiting[i] = nullptr;
+        waiting_count = left;
+        if (kept < count) return Commit::busy;
+        waiting_on_busy = false;
+        return Commit::done;
     }
-    for (int i = kept; i < count; ++i) {
+    // Nothing after the failed entry reaches its target, the next group's
+    // copies neither: the run goes back to it.
+    for (int i = kept; i < count + later; ++i) {
         platform::pending_file_discard(waiting[i]);
         waiting[i] = nullptr;
     }
+    if (later > 0) log_event("dropped %d copies not yet moved over their targets", later);
     waiting_on_busy = false;
-    if (failed < 0) return Commit::done;
     // That entry and the ones after it are tried again.
     next = failed + 1;
     return Commit::failed;

@@ -13,22 +13,41 @@ bool replaceable(platform::PathKind kind) {
            kind == platform::PathKind::link;
 }
 
-// What the run needs on one file system, group by group as the plan commits them.
+// What the run needs on one file system, group by group as the plan commits
+// them: a group's copies are flushed while the next group is copied, and
+// committed at that group's end.
+struct Copies {
+    int64_t fresh = 0;  // the copies' bytes
+    int64_t delta = 0;  // what they add once committed
+    int64_t old = 0;    // the old files they replace
+    bool any = false;
+};
+
 struct Need {
-    int64_t used = 0;           // by the replacements committed so far
-    int64_t peak = 0;           // the most the run needs at any moment
-    int64_t waiting_new = 0;    // copies made, old files not yet freed
-    int64_t waiting_delta = 0;  // what those copies add once committed
-    int64_t waiting_old = 0;    // the old files those copies replace
-    int64_t held_old = 0;       // old files the last two groups replaced, not yet freed
-    int64_t held_last = 0;      // of those, the last group's
+    int64_t used = 0;       // by the replacements committed so far
+    int64_t peak = 0;       // the most the run needs at any moment
+    Copies waiting;         // copies of the group being copied
+    Copies flushing;        // the group before, not yet committed
+    int64_t held_old = 0;   // old files the last two groups replaced, not yet freed
+    int64_t held_last = 0;  // of those, the last group's
+
+    // The commit of a group of copies first waits until the old files of
+    // the group before the last are freed; its own and the last group's
+    // are freed while the next groups are copied.
+    void commit(Copies& group) {
+        used += group.delta;
+        if (group.any) {
+            held_old = held_last + group.old;
+            held_last = group.old;
+        }
+        group = Copies();
+    }
 };
 
 }  // namespace
 
 bool targets_can_be_written(const RunPlan& plan, RoomShortfall* short_of) {
     Need needs[INSTALL_FILE_COUNT];
-    bool group_copies = false;
     for (int i = plan.first; i < plan.count; ++i) {
         const PlannedEntry& entry = plan.entries[i];
         if (entry.action == PlanAction::pass_over) continue;
@@ -43,29 +62,24 @@ bool targets_can_be_written(const RunPlan& plan, RoomShortfall* short_of) {
         const auto fresh = static_cast<int64_t>(entry.new_bytes);
         const auto old = static_cast<int64_t>(entry.old_bytes);
         if (entry.action == PlanAction::move) {
-            // Moved in place on its own, after the group before it.
+            // Moved in place on its own, after every copy before it.
+            for (Need& each : needs) each.commit(each.flushing);
             need.peak = std::max(need.peak, need.used + need.held_old + fresh);
             need.used += fresh - old;
         } else {
-            need.waiting_new += fresh;
-            need.waiting_delta += fresh - old;
-            need.waiting_old += old;
-            group_copies = true;
-            need.peak = std::max(need.peak, need.used + need.held_old + need.waiting_new);
+            need.waiting.fresh += fresh;
+            need.waiting.delta += fresh - old;
+            need.waiting.old += old;
+            need.waiting.any = true;
+            need.peak = std::max(
+                need.peak, need.used + need.held_old + need.flushing.fresh + need.waiting.fresh);
         }
         if (plan.ends_group(i)) {
-            // The commit of a group of copies first waits until the old files
-            // of the group before the last are freed; its own and the last
-            // group's are freed while the next groups are copied.
             for (Need& each : needs) {
-                each.used += each.waiting_delta;
-                if (group_copies) {
-                    each.held_old = each.held_last + each.waiting_old;
-                    each.held_last = each.waiting_old;
-                }
-                each.waiting_new = each.waiting_delta = each.waiting_old = 0;
+                each.commit(each.flushing);
+                each.flushing = each.waiting;
+                each.waiting = Copies();
             }
-            group_copies = false;
         }
     }
     bool room = true;

@@ -301,6 +301,17 @@ void pending_file_start_write_back(PendingFile* file);
 // empty. Done once for all where the system can (one flush of their file
 // system); false when any could not be flushed. The files stay pending.
 bool pending_files_flush(PendingFile* const* files, int count);
+// pending_files_flush started and waited for apart, so that the caller can
+// write the next files meanwhile: where the system can, the flush runs on the
+// worker thread that frees replaced files (before any file it still has to
+// free); elsewhere wait does it. One flush at a time; the files are not
+// touched (nor committed, nor discarded) until wait, which gives the result
+// and records the failure when record_failure is set (a caller that drops
+// the files needs no flush and no failure).
+void pending_files_flush_start(PendingFile* const* files, int count);
+bool pending_files_flush_wait(bool record_failure);
+// Whether wait would return at once (always where wait does the flush).
+bool pending_files_flush_ready();
 
 // The file system holding path (a file or folder that exists): an identity
 // shared by every path on it and the bytes this user may still fill there.

@@ -63,13 +63,17 @@ void break_lines(const char* text, int width, const std::function<int(const char
 
 std::vector<std::string> fit_paragraphs(const std::vector<std::string>& paragraphs, int width,
                                         int max_lines,
-                                        const std::function<int(const char*)>& measure) {
+                                        const std::function<int(const char*)>& measure,
+                                        std::vector<int>* paragraph_of) {
     std::vector<std::vector<std::string>> broken;
-    for (const std::string& paragraph : paragraphs) {
+    std::vector<int> source;  // the paragraph each entry of broken comes from
+    for (size_t i = 0; i < paragraphs.size(); ++i) {
         std::vector<std::string> lines;
-        break_lines(paragraph.c_str(), width, measure,
+        break_lines(paragraphs[i].c_str(), width, measure,
                     [&](const char* line) { lines.emplace_back(line); });
-        if (!lines.empty()) broken.push_back(std::move(lines));
+        if (lines.empty()) continue;
+        broken.push_back(std::move(lines));
+        source.push_back(static_cast<int>(i));
     }
     size_t text_lines = 0;
     for (const std::vector<std::string>& lines : broken) text_lines += lines.size();
@@ -95,11 +99,22 @@ std::vector<std::string> fit_paragraphs(const std::vector<std::string>& paragrap
     }
 
     std::vector<std::string> fitted;
+    std::vector<int> from;
     for (size_t p = 0; p < broken.size(); ++p) {
-        if (spaced && p > 0) fitted.emplace_back();
-        for (const std::string& line : broken[p]) fitted.push_back(line);
+        if (spaced && p > 0) {
+            fitted.emplace_back();
+            from.push_back(-1);
+        }
+        for (const std::string& line : broken[p]) {
+            fitted.push_back(line);
+            from.push_back(source[p]);
+        }
     }
     // Paragraphs of a line each that still do not fit: the first ones stay.
-    if (fitted.size() > room) fitted.resize(room);
+    if (fitted.size() > room) {
+        fitted.resize(room);
+        from.resize(room);
+    }
+    if (paragraph_of != nullptr) *paragraph_of = std::move(from);
     return fitted;
 }

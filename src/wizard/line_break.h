@@ -19,7 +19,10 @@ void break_lines(const char* text, int width, const std::function<int(const char
 // between two paragraphs when all of it fits, none when only the text
 // does; when even that is too much, the paragraph with the most lines loses
 // its last line, again and again, and the last line it keeps ends in
-// "...". Never more than max_lines lines, however few that is.
+// "...". Never more than max_lines lines, however few that is. With
+// paragraph_of, each line's paragraph (an index into paragraphs; -1 for the
+// empty lines between them) is stored there too.
 std::vector<std::string> fit_paragraphs(const std::vector<std::string>& paragraphs, int width,
                                         int max_lines,
-                                        const std::function<int(const char*)>& measure);
+                                        const std::function<int(const char*)>& measure,
+                                        std::vector<int>* paragraph_of = nullptr);

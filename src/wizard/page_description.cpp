@@ -28,9 +28,18 @@ PagePart* add(PageDescription& out, PagePartKind kind, int x, int y, int width, 
     return &part;
 }
 
+// UTF-8 into a field; a text too long for it loses whole characters only.
+void copy_utf8(char (&field)[PagePart::TEXT_SIZE], const std::string& utf8) {
+    size_t length = std::min(utf8.size(), sizeof field - 1);
+    if (length < utf8.size())
+        while (length > 0 && (static_cast<unsigned char>(utf8[length]) & 0xC0) == 0x80) --length;
+    utf8.copy(field, length);
+    field[length] = '\0';
+}
+
 // The program's own texts are code page 1252; the description speaks UTF-8.
 void set_text(char (&field)[PagePart::TEXT_SIZE], const char* cp1252) {
-    std::snprintf(field, sizeof field, "%s", platform::cp1252_to_utf8(cp1252).c_str());
+    copy_utf8(field, platform::cp1252_to_utf8(cp1252));
 }
 
 // A text drawn in the given font, covering what its letters cover.
@@ -45,6 +54,33 @@ void add_text(PageDescription& out, int x, int y, int font, const char* text) {
 // on a page that only reports); the bare frames carry no text.
 bool is_disabled_button(const WIDGET& widget) {
     return widget.action == ACT_FRAME && widget.text[0] != '\0';
+}
+
+// A text as paths are held (UTF-8, or code page 1252 where paths are).
+void set_held_text(char (&field)[PagePart::TEXT_SIZE], const std::string& held) {
+    if (platform::PATHS_ARE_UTF8) copy_utf8(field, held);
+    else set_text(field, held.c_str());
+}
+
+// Each paragraph of the failure's explanation that the page shows, whole
+// (the lines drawn may be cut short), over the lines that show it.
+void add_explanation(const UPDATER& updater, PageDescription& out) {
+    const std::vector<ExplanationLine>& lines = updater.explanation;
+    for (size_t first = 0; first < lines.size();) {
+        const int16_t paragraph = lines[first].paragraph;
+        size_t end = first;
+        int width = 0;
+        while (end < lines.size() && lines[end].paragraph == paragraph) {
+            width = std::max(width, QMIO::text_width(CAPTION_FONT, lines[end].text.c_str()));
+            ++end;
+        }
+        const int height = lines[end - 1].y - lines[first].y + QMIO::font_height(CAPTION_FONT);
+        PagePart* part = add(out, PagePartKind::text, lines[first].x, lines[first].y, width, height);
+        if (part == nullptr) return;
+        if (paragraph >= 0 && static_cast<size_t>(paragraph) < updater.explanation_paragraphs.size())
+            set_held_text(part->name, updater.explanation_paragraphs[paragraph]);
+        first = end;
+    }
 }
 
 void add_field(const UPDATER& updater, PageDescription& out) {
@@ -65,9 +101,7 @@ void add_field(const UPDATER& updater, PageDescription& out) {
         set_text(box->name, MSG_FOLDER_PROMPT[updater.language]);
         // The folder as it is held, not as the fonts show it (no '?' for
         // characters outside code page 1252, no cursor).
-        if (platform::PATHS_ARE_UTF8)
-            std::snprintf(box->value, sizeof box->value, "%s", updater.install_folder);
-        else set_text(box->value, updater.install_folder);
+        set_held_text(box->value, updater.install_folder);
     }
 }
 
@@ -141,6 +175,7 @@ void build_page_description(const UPDATER& updater, PageDescription& out) {
         if (widget != nullptr && widget->action == ACT_LABEL)
             add_text(out, widget->x, widget->y, CAPTION_FONT, widget->text);
     }
+    add_explanation(updater, out);
     add_field(updater, out);
     add_buttons(updater, out);
 }

@@ -152,19 +152,22 @@ public:
             std::vector<char> shown(held.size() + 1);
             shown_path(held.c_str(), platform::PATHS_ARE_UTF8, shown.data(), shown.size());
             paragraphs.emplace_back(shown.data());
+            updater.explanation_paragraphs.push_back(held);
         }
         const int top = texts_end_y > 0 ? texts_end_y + LINE_STEP : text_column_y();
         // The last line's letters end above the field's lower bevel.
         const int lowest_top =
             panel.top + panel.inner_height - 30 - 2 - QMIO::font_height(CAPTION_FONT);
         const int rows = lowest_top >= top ? (lowest_top - top) / LINE_STEP + 1 : 0;
-        const std::vector<std::string> lines =
-            fit_paragraphs(paragraphs, text_column_width(), rows,
-                           [](const char* line) { return QMIO::text_width(CAPTION_FONT, line); });
+        std::vector<int> paragraph_of;
+        const std::vector<std::string> lines = fit_paragraphs(
+            paragraphs, text_column_width(), rows,
+            [](const char* line) { return QMIO::text_width(CAPTION_FONT, line); }, &paragraph_of);
         for (size_t i = 0; i < lines.size(); ++i) {
             if (lines[i].empty()) continue;
-            updater.explanation.push_back(
-                {s16(text_column_x()), s16(top + LINE_STEP * static_cast<int>(i)), lines[i]});
+            updater.explanation.push_back({s16(text_column_x()),
+                                           s16(top + LINE_STEP * static_cast<int>(i)), lines[i],
+                                           s16(paragraph_of[i])});
         }
     }
 
@@ -328,6 +331,7 @@ void lay_out_incompatible(PageLayout& page) {
 
 bool lay_out_page(UPDATER& updater, bool new_page) {
     updater.explanation.clear();
+    updater.explanation_paragraphs.clear();
     PageLayout page(updater);
     switch (updater.page) {
     case PAGE_LANGUAGE: return new_page && lay_out_language(page);

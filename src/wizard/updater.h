@@ -46,6 +46,7 @@ struct ExplanationLine {
     int16_t x = 0;
     int16_t y = 0;
     std::string text;
+    int16_t paragraph = 0;  // which of UPDATER::explanation_paragraphs it shows
 };
 constexpr const char* DEFAULT_INSTALL_FOLDER = "c:\\st01demo";
 
@@ -115,6 +116,9 @@ public:
     CapturedFailure captured_failure;
     // The current page's explanation lines, laid out with its widgets.
     std::vector<ExplanationLine> explanation;
+    // Its paragraphs whole, as a screen reader reads them: the lines may
+    // have been cut short to fit the page.
+    std::vector<std::string> explanation_paragraphs;
 
 private:
     void go_to(int16_t new_page);

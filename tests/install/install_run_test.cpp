@@ -438,6 +438,66 @@ TEST_F(InstallRun, CopiesLeftByAKilledRunDoNotFillTheVolumeForTheNextRun) {
     EXPECT_FALSE(fs::exists(game / "editor" / ".faq.txt.updating-999999999"));
 }
 
+// A group of copies is flushed while the next group is copied, and moved
+// over its targets once flushed, after a copy of that group. A target that
+// cannot take its copy then (a folder stands there now) stops the run at
+// it: the entries of its group before it are replaced, the rest of its
+// group and the next group's copies made meanwhile are dropped and no
+// temporary is left; the log says so in order, and the resumed run
+// completes.
+TEST_F(InstallRun, ACommitThatFailsWhileTheNextGroupIsCopiedDropsThatGroup) {
+    // Entry 1 ends the first group (a group holds up to 64 MiB); entries 2
+    // to 45 are the next.
+    new_images[1] = std::string(65u << 20, 'n');
+    write_file(work / "update.dat", package_of(*table, new_images));
+    const fs::path log = root / "run.log";
+    log_open(log.string().c_str(), false);
+    start_on_ready_page();
+    program->click_caption("Next >");
+    // Entries 0 and 1 copied: their group is on its way to the disk.
+    ASSERT_TRUE(program->run_until([&] { return program->updater().file_counter == 3; }));
+    const fs::path first = game / relative(table->entries[0]);
+    fs::remove(first);
+    fs::create_directories(first / "in the way");
+    ASSERT_TRUE(run_to(PAGE_WRITE_ERROR));
+    log_close();
+    EXPECT_EQ(program->updater().file_counter, 1);
+    for (int i = 1; i < table->count; ++i)
+        EXPECT_EQ(read_file(game / relative(table->entries[i])), old_images[static_cast<size_t>(i)])
+            << relative(table->entries[i]);
+    for (const char* folder : {"", "data", "editor"})
+        for (const auto& entry : fs::directory_iterator(game / folder))
+            EXPECT_NE(entry.path().filename().string().find(".updating-"), 0u) << entry.path();
+    std::vector<std::string> events;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);)
+        if (line.size() > 25) events.push_back(line.substr(25));
+    const auto failed = std::find_if(events.begin(), events.end(), [](const std::string& e) {
+        return e.rfind("failed ", 0) == 0;
+    });
+    ASSERT_NE(failed, events.end());
+    EXPECT_EQ(*failed, "failed replace: " + first.string() + ": error 21: Is a directory");
+    ASSERT_LT(failed + 1, events.end());
+    int dropped = 0;
+    char rest[64] = {};
+    EXPECT_EQ(std::sscanf(failed[1].c_str(), "dropped %d copies not yet moved over their %63s",
+                          &dropped, rest),
+              2)
+        << failed[1];
+    EXPECT_GE(dropped, 1);
+    EXPECT_LE(dropped, 44);
+    EXPECT_STREQ(rest, "targets");
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const std::string& e) { return e.rfind("replaced ", 0) == 0; }),
+              0);
+
+    fs::remove_all(first);
+    go_back_and_resume();
+    ASSERT_TRUE(run_to(PAGE_COMPLETED));
+    EXPECT_EQ(replaced_targets(), INSTALL_FILE_COUNT);
+    EXPECT_EQ(registry_version(), NEW_VERSION_TEXT);
+}
+
 INSTANTIATE_TEST_SUITE_P(FileSystems, DiskFilled, ::testing::Values("tmpfs", "ntfs"),
                          [](const ::testing::TestParamInfo<const char*>& case_info) {
                              return std::string(case_info.param);

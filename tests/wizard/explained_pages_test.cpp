@@ -19,6 +19,7 @@
 #include "support/program.h"
 #include "support/system.h"
 #include "wizard/messages.h"
+#include "wizard/page_description.h"
 
 namespace {
 
@@ -92,6 +93,25 @@ protected:
         return text;
     }
 
+    // What a screen reader is told of the explanation: each paragraph whole,
+    // over the lines that show it, one part a line here.
+    std::string told() {
+        platform::PageDescription description;
+        build_page_description(updater(), description);
+        if (updater().explanation.empty()) return "";
+        std::string out;
+        for (int i = 0; i < description.count; ++i) {
+            const platform::PagePart& part = description.parts[i];
+            if (part.kind != platform::PagePartKind::text ||
+                part.y < updater().explanation.front().y)
+                continue;
+            out += std::string(part.name) + " at " + std::to_string(part.x) + "," +
+                   std::to_string(part.y) + " " + std::to_string(part.width) + "x" +
+                   std::to_string(part.height) + "\n";
+        }
+        return out;
+    }
+
     // Every line in the sunken field, above the button row, one 17 pixels
     // under the other with the empty lines between paragraphs.
     void expect_inside_the_field() {
@@ -125,6 +145,13 @@ TEST_F(ExplainedPage, NotInstalledSaysTheExecutableIsNotInTheFolderTheRegistryNa
               "file or directory. Reinstall the game, then run the updater again. If you need "
               "help, send this log: /tmp/updater-explained-pages/update.log");
     expect_inside_the_field();
+    EXPECT_EQ(told(),
+              "st0102.exe is not in the game's folder (Location in the registry): "
+              "/tmp/updater-explained-pages/game/Stadiora at 124,159 300x30\n"
+              "The system says (error 2): No such file or directory. at 124,210 242x13\n"
+              "Reinstall the game, then run the updater again. at 124,244 218x13\n"
+              "If you need help, send this log: /tmp/updater-explained-pages/update.log at "
+              "124,278 340x13\n");
     EXPECT_TRUE(
         testing_support::matches_golden("page_not_installed_explained", program->backend()));
 }
@@ -161,6 +188,14 @@ TEST_F(ExplainedPage, WriteErrorSaysHowMuchToFreeOnAFullDisk) {
     EXPECT_EQ(updater().captured_failure.room.needed, 3002368u + 8 * 4096u);
     EXPECT_EQ(updater().captured_failure.room.free, 1048576u);
     expect_inside_the_field();
+    EXPECT_EQ(told(),
+              "There is not enough room for the update on the drive that holds "
+              "/tmp/updater-explained-pages/game/Stadiora/editor at 124,108 294x30\n"
+              "The system says (error 28): No space left on device. at 124,159 246x13\n"
+              "Free at least 2 MB on that drive (the update needs 3.0 MB there, 1.0 MB are "
+              "free), then run the updater again. at 124,193 386x30\n"
+              "If you need help, send this log: /tmp/updater-explained-pages/update.log at "
+              "124,244 340x13\n");
     EXPECT_TRUE(testing_support::matches_golden("page_write_error_explained", program->backend()));
 }
 

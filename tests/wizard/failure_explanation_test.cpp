@@ -302,6 +302,20 @@ TEST(FitParagraphs, AnEmptyLineBetweenParagraphsWhenAllFits) {
     EXPECT_EQ(fit_paragraphs({}, 100, 5, ten_per_character), Lines{});
 }
 
+// Each line's paragraph, for whoever tells the paragraphs whole: the empty
+// lines between them belong to none, an empty paragraph makes no line.
+TEST(FitParagraphs, TellsWhichParagraphEachLineShows) {
+    const Paragraphs paragraphs = {"aaaa bbbb cccc", "", "dd", "eeee"};
+    std::vector<int> of;
+    EXPECT_EQ(fit_paragraphs(paragraphs, 100, 6, ten_per_character, &of),
+              (Lines{"aaaa bbbb", "cccc", "", "dd", "", "eeee"}));
+    EXPECT_EQ(of, (std::vector<int>{0, 0, -1, 2, -1, 3}));
+    // Cut short and closed up: the lines left still name their paragraphs.
+    EXPECT_EQ(fit_paragraphs(paragraphs, 100, 2, ten_per_character, &of),
+              (Lines{"aaaa b...", "dd"}));
+    EXPECT_EQ(of, (std::vector<int>{0, 2}));
+}
+
 TEST(FitParagraphs, TheLongestParagraphGivesWayAndEndsInDots) {
     // A long path, then the step and the log: the path loses lines.
     const Paragraphs paragraphs = {"/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "do this",

@@ -202,7 +202,17 @@ void pending_file_start_write_back(PendingFile* file) {
 #endif
 }
 
-bool pending_files_flush(PendingFile* const* files, int count) {
+namespace {
+
+// Why a flush failed: the file and the system's error, recorded by the
+// thread that asked (the flush may run on the worker).
+struct FlushFailure {
+    const PendingFile* file = nullptr;
+    int error = 0;
+};
+
+bool flush_files(PendingFile* const* files, int count, FlushFailure& failure) {
+    failure = FlushFailure();
     if (count <= 0) return true;
     bool same_volume = true;
     struct stat first;
@@ -210,7 +220,7 @@ bool pending_files_flush(PendingFile* const* files, int count) {
         if (files[i] == nullptr) return false;
         struct stat info;
         if (std::fflush(files[i]->stream) != 0 || fstat(fileno(files[i]->stream), &info) != 0) {
-            record_error(files[i]->target.c_str(), errno);
+            failure = {files[i], errno};
             return false;
         }
         if (i == 0) first = info;
@@ -220,16 +230,50 @@ bool pending_files_flush(PendingFile* const* files, int count) {
     // per file costs one each.
     if (count > 1 && same_volume && flush_reaches_disk(fileno(files[0]->stream))) {
         if (syncfs(fileno(files[0]->stream)) == 0) return true;
-        record_error(files[0]->target.c_str(), errno);
+        failure = {files[0], errno};
         return false;
     }
     for (int i = 0; i < count; ++i) {
         if (fdatasync(fileno(files[i]->stream)) != 0) {
-            record_error(files[i]->target.c_str(), errno);
+            failure = {files[i], errno};
             return false;
         }
     }
     return true;
+}
+
+void record_flush_failure(const FlushFailure& failure) {
+    if (failure.file != nullptr) record_error(failure.file->target.c_str(), failure.error);
+}
+
+// The flush handed to the worker: its files and, once it has run, why it
+// failed.
+std::vector<PendingFile*> flushing;
+FlushFailure flushing_failure;
+
+}  // namespace
+
+bool pending_files_flush(PendingFile* const* files, int count) {
+    FlushFailure failure;
+    if (flush_files(files, count, failure)) return true;
+    record_flush_failure(failure);
+    return false;
+}
+
+void pending_files_flush_start(PendingFile* const* files, int count) {
+    flushing.assign(files, files + (count > 0 ? count : 0));
+    posix::flush_on_worker([] {
+        return flush_files(flushing.data(), static_cast<int>(flushing.size()), flushing_failure);
+    });
+}
+
+bool pending_files_flush_ready() { return posix::flush_on_worker_done(); }
+
+bool pending_files_flush_wait(bool record_failure) {
+    const bool flushed = posix::flush_on_worker_wait();
+    if (!flushed && record_failure) record_flush_failure(flushing_failure);
+    flushing.clear();
+    return flushed;
 }
 
 bool pending_file_commit(PendingFile* file, bool durable) {

@@ -224,6 +224,27 @@ bool pending_files_flush(PendingFile* const* files, int count) {
     return true;
 }
 
+// Nothing here flushes while the caller goes on: the flush is made when
+// its result is asked for (and not at all for files about to be dropped).
+namespace {
+PendingFile* const* flush_files = nullptr;
+int flush_count = 0;
+}  // namespace
+
+void pending_files_flush_start(PendingFile* const* files, int count) {
+    flush_files = files;
+    flush_count = count;
+}
+
+bool pending_files_flush_ready() { return true; }
+
+bool pending_files_flush_wait(bool record_failure) {
+    const bool flushed = !record_failure || pending_files_flush(flush_files, flush_count);
+    flush_files = nullptr;
+    flush_count = 0;
+    return flushed;
+}
+
 // The new file takes over the old one's access list and attributes, then is
 // moved over it with write-through: ReplaceFileW would keep those too, but
 // it cannot be told to write through, and it swaps the old file away under
