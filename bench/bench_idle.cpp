@@ -26,7 +26,7 @@ public:
     IdleApp() {
         FOLDER folder;
         // Fonts may be missing here; the window and back buffer are what count.
-        open_graphics(640, 480, "Idle benchmark", false, &folder, -1, -1, -1, -1);
+        open_graphics(640, 480, "Idle benchmark", &folder);
     }
     void redraw_screen() override {}
     bool run_frame() override { return graphics_ready(); }
@@ -35,7 +35,7 @@ public:
 // The child: the real loop on the named backend until it is killed.
 int run_idle_child(const char* backend_name) {
     if (std::strcmp(backend_name, "headless") == 0) {
-        platform::headless::install().sleep_when_idle = true;
+        platform::headless::select_fresh().sleep_when_idle = true;
     } else if (!platform::select_backend(backend_name)) {
         return 2;
     }

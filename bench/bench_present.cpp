@@ -49,7 +49,7 @@ void BM_PresentSdl(benchmark::State& state) {
 BENCHMARK(BM_PresentSdl)->Unit(benchmark::kMicrosecond);
 
 void BM_PresentHeadless(benchmark::State& state) {
-    platform::headless::HeadlessBackend& backend = platform::headless::install();
+    platform::headless::HeadlessBackend& backend = platform::headless::select_fresh();
     backend.create_window("Present benchmark", WIDTH, HEIGHT, resources::window_icon());
     const std::vector<uint16_t> pixels = test_frame();
     for (auto _ : state) {

@@ -83,7 +83,7 @@ void BM_WholeUpdate(benchmark::State& state) {
         state.PauseTiming();
         registry_write(PRODUCT_KEY_NAME, "Version", "Version 3.69");
         frame::reset_state();
-        platform::headless::HeadlessBackend& backend = platform::headless::install();
+        platform::headless::HeadlessBackend& backend = platform::headless::select_fresh();
         frame::ProgramRun run;
         run.start("", []() -> QMIO* { return new (std::nothrow) UPDATER(); });
         auto* updater = static_cast<UPDATER*>(run.object());

@@ -39,7 +39,7 @@ struct Setup {
         setenv("UPDATER_REGISTRY", root.c_str(), 1);
         // The wizard's object on a backend without a display; it has no fonts
         // here, which only matters for drawing.
-        platform::headless::install();
+        platform::headless::select_fresh();
         updater = new UPDATER();
     }
     // The key's folder is this process's own; the game folder is shared.

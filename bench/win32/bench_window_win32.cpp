@@ -95,7 +95,7 @@ class IdleApp final : public QMIO {
 public:
     IdleApp() {
         FOLDER folder;
-        open_graphics(640, 480, "Idle benchmark", false, &folder, -1, -1, -1, -1);
+        open_graphics(640, 480, "Idle benchmark", &folder);
     }
     void redraw_screen() override {}
     bool run_frame() override {

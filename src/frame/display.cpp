@@ -28,46 +28,28 @@ void record_font_failure(const FOLDER* folder, int slot, int code) {
 
 }  // namespace
 
-int QMIO::open_graphics(int16_t width, int16_t height, const char* title, bool maximized,
-                        FOLDER* folder, int16_t min_height, int16_t max_height, int16_t min_width,
-                        int16_t max_width) {
+int QMIO::open_graphics(int16_t width, int16_t height, const char* title, FOLDER* folder) {
     frame::Context& context = frame::context();
     frame::WindowState& window = context.window;
     render::Surface& surface = context.surface;
     platform::Backend& backend = context.backend();
     surface.opening = true;
 
-    if (min_width == -1 || max_width == -1) min_width = max_width = -1;
-    if (min_height == -1 || max_height == -1) min_height = max_height = -1;
-    if (max_width == -1 && max_height == -1) maximized = false;
-    if (min_width >= 0 && min_width >= width) min_width = width;
-    if (max_width >= 0 && max_width <= width) max_width = width;
-    if (min_height >= 0 && min_height >= height) min_height = height;
-    if (max_height >= 0 && max_height <= height) max_height = height;
-    // Size limits only matter to a resizable window, which this platform
-    // layer does not offer; they are kept for the record.
-    (void)maximized;
-
-    int border_x = 0, border_y = 0, caption = 0;
-    backend.frame_metrics(border_x, border_y, caption);
-    window.border_x = static_cast<int16_t>(border_x);
-    window.border_y = static_cast<int16_t>(border_y);
-    window.top_border = static_cast<int16_t>(caption + border_y);
-
+    // The window, frame and all, fits the desktop's usable area.
+    int metrics_x = 0, metrics_y = 0, caption = 0;
+    backend.frame_metrics(metrics_x, metrics_y, caption);
+    const auto border_x = static_cast<int16_t>(metrics_x);
+    const auto border_y = static_cast<int16_t>(metrics_y);
+    const auto top_border = static_cast<int16_t>(caption + metrics_y);
     const platform::Size work = backend.usable_desktop_size();
-    window.work_width = static_cast<int16_t>(work.width);
-    window.work_height = static_cast<int16_t>(work.height);
+    const auto work_width = static_cast<int16_t>(work.width);
+    const auto work_height = static_cast<int16_t>(work.height);
 
     int client_w = width;
     int client_h = height;
-    if (window.work_width - 2 * window.border_x < client_w)
-        client_w = window.work_width - 2 * window.border_x;
-    if (window.work_height - window.top_border - window.border_y < client_h)
-        client_h = window.work_height - window.top_border - window.border_y;
-    window.min_width = min_width;
-    window.max_width = max_width;
-    window.min_height = min_height;
-    window.max_height = max_height;
+    if (work_width - 2 * border_x < client_w) client_w = work_width - 2 * border_x;
+    if (work_height - top_border - border_y < client_h)
+        client_h = work_height - top_border - border_y;
     surface.screen_width = static_cast<int16_t>(client_w);
     surface.screen_height = static_cast<int16_t>(client_h);
 

@@ -31,20 +31,11 @@ struct AppState {
     int frame_due_ms = platform::WAIT_FOREVER;
 };
 
-// The window and the metrics it was made with; the back buffer behind it is
+// Whether the window is open and being painted; the back buffer behind it is
 // the context's surface.
 struct WindowState {
     bool window = false;
     bool painting = false;  // a redraw for a paint request is under way
-    int16_t border_x = 0;
-    int16_t border_y = 0;
-    int16_t top_border = 0;
-    int16_t work_width = 0;
-    int16_t work_height = 0;
-    int16_t min_width = -1;
-    int16_t max_width = -1;
-    int16_t min_height = -1;
-    int16_t max_height = -1;
 };
 
 // Latched by the window procedure, read once per frame.

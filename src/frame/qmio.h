@@ -46,9 +46,7 @@ public:
     static void describe_page(const platform::PageDescription& page);
 
     // ------------------------------------------------ window and back buffer (frame/)
-    static int open_graphics(int16_t width, int16_t height, const char* title, bool maximized,
-                             FOLDER* folder, int16_t min_height, int16_t max_height,
-                             int16_t min_width, int16_t max_width);
+    static int open_graphics(int16_t width, int16_t height, const char* title, FOLDER* folder);
     static void close_graphics();
     static bool graphics_ready();
     static int16_t screen_width();

@@ -14,8 +14,6 @@ namespace sdl {
 Backend* make_backend();
 }
 #endif
-// The Win32 window backend (win32/win32_backend.cpp) defines
-// UPDATER_HAVE_WIN32_WINDOW when it is built in.
 #ifdef UPDATER_HAVE_WIN32_WINDOW
 namespace win32 {
 Backend* make_backend();
@@ -56,11 +54,8 @@ bool select_backend(const char* name) {
 }
 
 const char* default_backend_name() {
-#if defined(UPDATER_HAVE_WIN32_WINDOW)
+#ifdef UPDATER_HAVE_WIN32_WINDOW
     return "win32";
-#elif defined(_WIN32)
-    // A Windows build without its window backend can still pack and test.
-    return "headless";
 #else
     return "sdl";
 #endif

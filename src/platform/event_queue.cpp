@@ -18,6 +18,14 @@ void EventQueue::push(EventType type) {
     push(event);
 }
 
+void EventQueue::push_mouse_move(int x, int y) {
+    Event event;
+    event.type = EventType::mouse_move;
+    event.x = static_cast<int16_t>(x);
+    event.y = static_cast<int16_t>(y);
+    push(event);
+}
+
 bool EventQueue::ready() {
     if (count == 0 && paint_owed) {
         paint_owed = false;

@@ -16,6 +16,8 @@ public:
     // Queues an event; a paint event is taken as a paint request.
     void push(const Event& event);
     void push(EventType type);
+    // Queues the pointer's move to (x, y) in the client area.
+    void push_mouse_move(int x, int y);
     void request_paint() { paint_owed = true; }
 
     // Whether events wait in the queue itself (an owed paint aside): a

@@ -27,8 +27,8 @@ public:
     bool read_int32(int32_t& value);
     bool read_bytes(void* destination, size_t count);
     bool write_byte(int value);
-    // Sets the pending run that close writes out in mode 3 (length copies of
-    // value); a length of 0 clears it.
+    // Sets the pending run that close writes out when open for DATAFILE_WRITE
+    // (length copies of value); a length of 0 clears it.
     void hold_run(uint8_t value, uint8_t length);
     void close();
 

@@ -87,7 +87,7 @@ UPDATER::UPDATER() {
     }
 
     const int graphics =
-        open_graphics(640, 480, MSG_TITLE[language], false, &start_folder, -1, -1, -1, -1);
+        open_graphics(640, 480, MSG_TITLE[language], &start_folder);
     if (graphics != 0) {
         const platform::Failure failure = platform::last_failure();
         log_failure(startup_step(graphics));

@@ -85,7 +85,7 @@ TEST_F(FrameTest, OpenGraphicsFitsTheWindowIntoASmallDesktop) {
     backend->border_y = 4;
     backend->caption = 20;
     // No fonts are found here, but window and buffer come first.
-    QMIO::open_graphics(640, 480, "small", false, nullptr, -1, -1, -1, -1);
+    QMIO::open_graphics(640, 480, "small", nullptr);
     EXPECT_EQ(QMIO::screen_width(), 600 - 8);
     EXPECT_EQ(QMIO::screen_height(), 400 - 24 - 4);
     EXPECT_EQ(backend->client.width, 592);
@@ -97,7 +97,7 @@ TEST_F(FrameTest, OpenGraphicsFitsTheWindowIntoASmallDesktop) {
 
 TEST_F(FrameTest, RefusedWindowLeavesGraphicsNotReady) {
     backend->refuse_window = true;
-    EXPECT_EQ(QMIO::open_graphics(640, 480, "t", false, nullptr, -1, -1, -1, -1), 1);
+    EXPECT_EQ(QMIO::open_graphics(640, 480, "t", nullptr), 1);
     EXPECT_TRUE(frame::context().surface.opening);
     EXPECT_FALSE(QMIO::graphics_ready());
 }

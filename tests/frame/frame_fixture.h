@@ -47,7 +47,7 @@ class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         frame::reset_state();
-        backend = &platform::headless::install();
+        backend = &platform::headless::select_fresh();
     }
     void TearDown() override { platform::set_backend(nullptr); }
 

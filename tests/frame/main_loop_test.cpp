@@ -148,7 +148,7 @@ TEST_P(SingleInstance, ASecondObjectEndsTheProcessWithMinusOne) {
     EXPECT_EXIT(
         {
             frame::reset_state();
-            platform::headless::install();
+            platform::headless::select_fresh();
             GetParam().declare_two();
         },
         ::testing::ExitedWithCode(testing_support::EXIT_STATUS_MINUS_ONE),

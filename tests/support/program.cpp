@@ -47,7 +47,7 @@ void copy_fonts(const fs::path& folder) {
 
 TestProgram::TestProgram() {
     frame::reset_state();
-    headless = &platform::headless::install();
+    headless = &platform::headless::select_fresh();
 }
 
 TestProgram::~TestProgram() {

@@ -58,7 +58,7 @@ public:
     void push_char(uint8_t ch);
     // A key that makes a character: key-down followed by its character.
     void push_key_char(int virtual_key, uint8_t ch);
-    void push_mouse_move(int x, int y);
+    void push_mouse_move(int x, int y) { queue.push_mouse_move(x, y); }
     void push_button(bool down);
     void push_close();
     void push_paint();
@@ -123,6 +123,6 @@ private:
 };
 
 // The headless backend, made current. Every call gives a fresh object.
-HeadlessBackend& install();
+HeadlessBackend& select_fresh();
 
 }  // namespace platform::headless

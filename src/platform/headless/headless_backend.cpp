@@ -161,14 +161,6 @@ void HeadlessBackend::push_key_char(int virtual_key, uint8_t ch) {
     push_char(ch);
 }
 
-void HeadlessBackend::push_mouse_move(int x, int y) {
-    Event e;
-    e.type = EventType::mouse_move;
-    e.x = static_cast<int16_t>(x);
-    e.y = static_cast<int16_t>(y);
-    push(e);
-}
-
 void HeadlessBackend::push_button(bool down) {
     Event e;
     e.type = down ? EventType::button_down : EventType::button_up;
@@ -204,7 +196,7 @@ uint16_t HeadlessBackend::pixel(int x, int y) const {
                   static_cast<size_t>(x)];
 }
 
-HeadlessBackend& install() {
+HeadlessBackend& select_fresh() {
     instance = std::make_unique<HeadlessBackend>();
     set_backend(instance.get());
     return *instance;
@@ -212,7 +204,7 @@ HeadlessBackend& install() {
 
 // The program's own choice of backend: input, if any, comes from a script.
 Backend* make_backend() {
-    HeadlessBackend& backend = install();
+    HeadlessBackend& backend = select_fresh();
     backend.sleep_when_idle = true;  // a real run must not spin
     const char* script = std::getenv("UPDATER_HEADLESS_SCRIPT");
     std::string error;

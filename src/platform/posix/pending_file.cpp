@@ -1,33 +1,31 @@
 // Files that replace their target in one step, never half-written, and the
 // update package read in place.
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/posix/pending_registry.h"
+#include "platform/posix/pending_names.h"
 #include "platform/posix/plain_file.h"
 #include "platform/posix/replaced_files.h"
+#include "platform/posix/temporary_files.h"
 
 namespace platform {
 
 struct PendingFile {
     std::FILE* stream = nullptr;
     std::string target;
-    std::string temporary;   // empty while the file has no name
-    int registry_slot = -1;  // where a sudden end finds the temporary name
-    ~PendingFile() { posix::pending_registry_remove(registry_slot); }
+    std::string temporary;  // empty while the file has no name
+    int name_slot = -1;     // where a sudden end finds the temporary name
+    ~PendingFile() { posix::pending_name_remove(name_slot); }
 };
 
 struct SourceFile {
@@ -39,23 +37,11 @@ namespace {
 
 constexpr const char* TEMPORARY_MARK = ".updating-";
 
-std::string folder_of(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string name_of(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string temporary_name(const std::string& target) {
     const size_t slash = target.rfind('/');
     std::string name = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     name += '.';
-    name += name_of(target);
+    name += posix::name_of(target);
     name += TEMPORARY_MARK;
     name += std::to_string(getpid());
     return name;
@@ -68,11 +54,7 @@ long temporary_owner(const char* name) {
     if (mark == nullptr) return 0;
     // The last mark counts: a target's own name may hold the same text.
     while (const char* later = std::strstr(mark + 1, TEMPORARY_MARK)) mark = later;
-    const char* digits = mark + std::strlen(TEMPORARY_MARK);
-    char* end = nullptr;
-    const long pid = std::strtol(digits, &end, 10);
-    if (end == digits || *end != '\0' || pid <= 0) return 0;
-    return pid;
+    return posix::owner_number(mark + std::strlen(TEMPORARY_MARK));
 }
 
 // A process killed between naming its new file and moving it over the
@@ -81,19 +63,10 @@ long temporary_owner(const char* name) {
 // per process: the leftovers can only come from processes that ended before.
 void remove_stale_temporaries(const std::string& target) {
     static std::vector<std::string> searched;
-    const std::string folder_path = folder_of(target);
+    const std::string folder = posix::folder_of(target);
     for (const std::string& done : searched)
-        if (done == folder_path) return;
-    DIR* folder = opendir(folder_path.c_str());
-    if (folder == nullptr) return;
-    searched.push_back(folder_path);
-    while (const dirent* entry = readdir(folder)) {
-        const long pid = temporary_owner(entry->d_name);
-        if (pid == 0) continue;
-        if (pid != getpid() && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-            unlinkat(dirfd(folder), entry->d_name, 0);
-    }
-    closedir(folder);
+        if (done == folder) return;
+    if (posix::remove_stale_temporaries(folder, temporary_owner)) searched.push_back(folder);
 }
 
 // A read that found the end of the package before the bytes it needed.
@@ -153,12 +126,12 @@ PendingFile* pending_file_create(const char* target_path) {
     // it could never be named, so a hidden name is used from the start.
     static const bool have_proc = access("/proc/self/fd", X_OK) == 0;
     if (have_proc)
-        fd = open(folder_of(file->target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        fd = open(posix::folder_of(file->target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
 #endif
     if (fd < 0) {
         // No unnamed files here: fall back to a hidden name beside the target.
         file->temporary = temporary_name(file->target);
-        file->registry_slot = posix::pending_registry_add(file->temporary.c_str());
+        file->name_slot = posix::pending_name_add(file->temporary.c_str());
         fd = open(file->temporary.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0666);
         if (fd < 0) {
             record_error(target_path, errno);
@@ -311,7 +284,7 @@ bool pending_file_commit(PendingFile* file, bool durable) {
         // Give the unnamed file a name beside the target, then move it over
         // at once: the name exists only between these two calls.
         file->temporary = temporary_name(file->target);
-        file->registry_slot = posix::pending_registry_add(file->temporary.c_str());
+        file->name_slot = posix::pending_name_add(file->temporary.c_str());
         unlink(file->temporary.c_str());
         char proc_path[64];
         std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fileno(file->stream));

@@ -11,9 +11,7 @@
 // The files may be edited by hand: storing a value rewrites only that
 // value's line, and keeps every other line (comments, sections, lines in a
 // form this program does not know) and the line ends (LF or CRLF) as they were.
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +25,7 @@
 #include "platform/ascii_case.h"
 #include "platform/platform.h"
 #include "platform/posix/plain_file.h"
+#include "platform/posix/temporary_files.h"
 
 namespace platform {
 
@@ -219,14 +218,10 @@ bool final_target(std::string& path) {
 // to change it.
 bool key_writable(const std::string& file) { return ::access(file.c_str(), W_OK) == 0; }
 
-std::string folder_of(const std::string& path) { return path.substr(0, path.rfind('/')); }
-std::string name_of(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
 // A folder made here is durable in its parent before a key is stored in it.
 bool make_key_folder(const std::string& path) {
     if (::mkdir(path.c_str(), 0755) != 0) return errno == EEXIST;
-    const std::string parent = path.rfind('/') == 0 ? "/" : folder_of(path);
-    return path.find('/') == std::string::npos || flush_folder_entries(parent.c_str());
+    return flush_folder_entries(posix::folder_of(path).c_str());
 }
 
 bool make_folders(const std::string& root, const std::vector<std::string>& parts) {
@@ -249,28 +244,24 @@ bool make_folders(const std::string& root, const std::vector<std::string>& parts
 
 // The new key is written under a name of its own process beside the key:
 // "<key>.reg.storing-<pid>".
-std::string temporary_prefix(const std::string& file) { return name_of(file) + ".storing-"; }
+std::string temporary_prefix(const std::string& file) { return posix::name_of(file) + ".storing-"; }
 
 // A writer killed while storing leaves its temporary file behind; the next
 // writer of the same key removes those whose process is gone.
 void remove_stale_temporaries(const std::string& file) {
-    DIR* folder = ::opendir(folder_of(file).c_str());
-    if (folder == nullptr) return;
     const std::string prefix = temporary_prefix(file);
-    while (const dirent* entry = ::readdir(folder)) {
-        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0) continue;
-        const char* digits = entry->d_name + prefix.size();
-        char* end = nullptr;
-        const long pid = std::strtol(digits, &end, 10);
-        if (end == digits || *end != '\0' || pid <= 0) continue;
-        if (pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-            ::unlinkat(::dirfd(folder), entry->d_name, 0);
-    }
-    ::closedir(folder);
+    posix::remove_stale_temporaries(posix::folder_of(file), [&prefix](const char* name) {
+        return std::strncmp(name, prefix.c_str(), prefix.size()) == 0
+                   ? posix::owner_number(name + prefix.size())
+                   : 0L;
+    });
 }
 
 // Writes the whole key to a temporary file beside it and moves that into
-// place, so the key is always either the old or the new one.
+// place, so the key is always either the old or the new one. Not through a
+// PendingFile: that one starts unnamed, sweeps a folder once per process and
+// is made with the default mode, where a key keeps its mode and every store
+// sweeps the leftovers of writers that died since, this process's children too.
 bool store_lines(const std::string& file, const std::vector<Line>& lines) {
     // A replaced key keeps its permissions; a new one is readable by all.
     mode_t mode = 0644;
@@ -290,14 +281,7 @@ bool store_lines(const std::string& file, const std::vector<Line>& lines) {
         record_error(temporary.c_str(), errno);
         return false;
     }
-    bool ok = ::fchmod(fd, mode) == 0;
-    size_t written = 0;
-    while (ok && written < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else written += static_cast<size_t>(n);
-    }
+    bool ok = ::fchmod(fd, mode) == 0 && posix::write_all(fd, content.data(), content.size());
     if (ok && ::fsync(fd) != 0) ok = false;
     if (::close(fd) != 0) ok = false;
     if (ok && std::rename(temporary.c_str(), file.c_str()) != 0) ok = false;
@@ -308,7 +292,7 @@ bool store_lines(const std::string& file, const std::vector<Line>& lines) {
     }
     // The value is stored once the rename is durable too: until the folder
     // is flushed, a power cut may bring back the old key.
-    return flush_folder_entries(folder_of(file).c_str());
+    return flush_folder_entries(posix::folder_of(file).c_str());
 }
 
 }  // namespace

@@ -395,13 +395,7 @@ void SdlBackend::translate_left_button(bool down, int x, int y) {
     }
     if (!inside && !d.button_held) return;
     d.button_held = false;
-    if (!inside) {
-        Event move;
-        move.type = EventType::mouse_move;
-        move.x = static_cast<int16_t>(x);
-        move.y = static_cast<int16_t>(y);
-        push(move);
-    }
+    if (!inside) d.events.push_mouse_move(x, y);
     push_simple(EventType::button_up);
 }
 
@@ -452,11 +446,7 @@ void SdlBackend::translate(const SDL_Event& event) {
         if (!inside_client(event.motion.x, event.motion.y) ||
             pinned_to_edge(event.motion.x, event.motion.y))
             break;
-        Event move;
-        move.type = EventType::mouse_move;
-        move.x = static_cast<int16_t>(event.motion.x);
-        move.y = static_cast<int16_t>(event.motion.y);
-        push(move);
+        d.events.push_mouse_move(event.motion.x, event.motion.y);
         break;
     }
     case SDL_MOUSEBUTTONDOWN:

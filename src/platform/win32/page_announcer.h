@@ -5,17 +5,10 @@
 // box's as it is typed.
 #pragma once
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "platform/win32/lean_windows.h"
 
 namespace platform::win32 {
 

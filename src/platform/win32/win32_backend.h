@@ -3,18 +3,11 @@
 // made from the embedded images, MessageBox and the shell's "open".
 #pragma once
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <string>
 
 #include "platform/event_queue.h"
 #include "platform/platform.h"
+#include "platform/win32/lean_windows.h"
 #include "platform/win32/page_announcer.h"
 
 namespace platform::win32 {
@@ -74,7 +67,7 @@ private:
     void push(const Event& event) { events.push(event); }
     void push_simple(EventType type) { events.push(type); }
     void push_character(WPARAM utf16_unit);
-    void push_move(int x, int y);
+    void push_move(int x, int y) { events.push_mouse_move(x, y); }
     static bool inside_client(HWND hwnd, int x, int y);
     void push_paint() { events.request_paint(); }
     // Dispatches waiting messages until one gives an event or none is left.

@@ -22,14 +22,6 @@ LRESULT CALLBACK main_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM
     return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
-void Win32Backend::push_move(int x, int y) {
-    Event move;
-    move.type = EventType::mouse_move;
-    move.x = static_cast<int16_t>(x);
-    move.y = static_cast<int16_t>(y);
-    push(move);
-}
-
 bool Win32Backend::inside_client(HWND hwnd, int x, int y) {
     RECT client;
     return GetClientRect(hwnd, &client) != 0 && x >= client.left && y >= client.top &&

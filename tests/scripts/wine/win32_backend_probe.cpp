@@ -343,7 +343,7 @@ void check_small_work_area(platform::Backend& backend) {
         return;
     }
     FOLDER folder;
-    QMIO::open_graphics(640, 480, "Small", false, &folder, -1, -1, -1, -1);
+    QMIO::open_graphics(640, 480, "Small", &folder);
     auto* win32 = static_cast<platform::win32::Win32Backend*>(&backend);
     RECT frame{};
     GetWindowRect(win32->window_handle(), &frame);

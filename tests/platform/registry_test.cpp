@@ -8,22 +8,20 @@
 #include <unistd.h>
 #endif
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "install/registry.h"
 #include "platform/platform.h"
 #include "support/file_content.h"
 #include "support/program.h"
 #include "support/system.h"
-#include "wizard_fixture.h"
 
-namespace wizard_test {
 namespace {
 
+namespace fs = std::filesystem;
+using RegistryFolder = testing_support::ScopedRegistry;
 using testing_support::read_file;
 
 constexpr const char* KEY = "Software\\Quillmoor Ltd\\Stadiora 01-02";
@@ -98,19 +96,6 @@ TEST_F(Registry, ValueNamesIgnoreLetterCaseAndMissingOnesAreNotRead) {
     EXPECT_EQ(read("Version"), "2");
 #ifndef _WIN32
     EXPECT_EQ(read_file(key_file), "version=2\n");
-#endif
-}
-
-TEST_F(Registry, TheProductOperationsUseTheCompanyPath) {
-    ASSERT_TRUE(registry_write(PRODUCT_KEY_NAME, "Version", NEW_VERSION_TEXT));
-    char buffer[200] = {};
-    ASSERT_TRUE(platform::read_machine_value(KEY, "Version", buffer, sizeof buffer));
-    EXPECT_STREQ(buffer, NEW_VERSION_TEXT);
-    std::memset(buffer, 0, sizeof buffer);
-    ASSERT_TRUE(registry_read(PRODUCT_KEY_NAME, "Version", buffer, sizeof buffer));
-    EXPECT_STREQ(buffer, NEW_VERSION_TEXT);
-#ifndef _WIN32
-    EXPECT_EQ(read_file(key_file), std::string("Version=") + NEW_VERSION_TEXT + "\n");
 #endif
 }
 
@@ -257,7 +242,20 @@ TEST(RegistryRoot, FollowsTheEnvironment) {
     else unsetenv("XDG_DATA_HOME");
     setenv("HOME", saved_home.c_str(), 1);
 }
+
+// A root named without any '/' is a folder of the working folder: made there
+// by the first store, with the key's own folders below it.
+TEST(RegistryRoot, ABareNameIsAFolderOfTheWorkingFolder) {
+    testing_support::TempFolder folder;
+    testing_support::WorkingFolder working(folder.path());
+    RegistryFolder registry("reg");
+    ASSERT_TRUE(platform::write_machine_value("Sub\\Key", "Value", "1"));
+    ASSERT_TRUE(platform::write_machine_value("Sub\\Key", "Value", "2"));
+    EXPECT_EQ(read_file(folder.path() / "reg" / "Sub" / "Key.reg"), "Value=2\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path() / "reg" / "Sub"),
+                            fs::directory_iterator()),
+              1);
+}
 #endif
 
 }  // namespace
-}  // namespace wizard_test

@@ -1,7 +1,7 @@
 // A fixed table, so that dropping needs no allocation and no lock: it runs
 // from inside the display library when the display is lost, and the program
 // ends right after it.
-#include "platform/posix/pending_registry.h"
+#include "platform/posix/pending_names.h"
 
 #include <limits.h>
 #include <unistd.h>
@@ -36,7 +36,7 @@ Slot slots[SLOTS];
 
 namespace posix {
 
-int pending_registry_add(const char* path) {
+int pending_name_add(const char* path) {
     const size_t length = std::strlen(path);
     if (length >= PATH_MAX) return -1;
     for (int i = 0; i < SLOTS; ++i) {
@@ -50,7 +50,7 @@ int pending_registry_add(const char* path) {
     return -1;
 }
 
-void pending_registry_remove(int slot) {
+void pending_name_remove(int slot) {
     if (slot < 0 || slot >= SLOTS) return;
     // A slot being dropped right now is freed by the drop.
     int expected = LIVE;

@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/posix/pending_registry.h"
+#include "platform/posix/pending_names.h"
 #include "support/file_content.h"
 #include "support/program.h"
 
 namespace fs = std::filesystem;
 using testing_support::read_file;
 using testing_support::write_file;
-using platform::posix::pending_registry_add;
-using platform::posix::pending_registry_remove;
+using platform::posix::pending_name_add;
+using platform::posix::pending_name_remove;
 
 namespace {
 
@@ -33,13 +33,13 @@ TEST(PendingFilesDropAll, RemovesTheNamesStillPendingAndNothingElse) {
     for (const char* name : {".a.updating-1", ".b.updating-1", ".c.updating-1", "keep.txt"})
         write_file(folder / name, name);
     write_file(folder / "target.dat", "old");
-    const int a = pending_registry_add((folder / ".a.updating-1").c_str());
-    const int b = pending_registry_add((folder / ".b.updating-1").c_str());
-    const int c = pending_registry_add((folder / ".c.updating-1").c_str());
+    const int a = pending_name_add((folder / ".a.updating-1").c_str());
+    const int b = pending_name_add((folder / ".b.updating-1").c_str());
+    const int c = pending_name_add((folder / ".c.updating-1").c_str());
     ASSERT_GE(a, 0);
     ASSERT_GE(b, 0);
     ASSERT_GE(c, 0);
-    pending_registry_remove(b);  // moved over its target: no longer pending
+    pending_name_remove(b);  // moved over its target: no longer pending
 
     // A copy being written through the ordinary interface.
     platform::PendingFile* pending = platform::pending_file_create((folder / "target.dat").c_str());
@@ -57,8 +57,8 @@ TEST(PendingFilesDropAll, RemovesTheNamesStillPendingAndNothingElse) {
 
     // Dropped slots are free again, and a second drop finds nothing.
     platform::pending_file_discard(pending);
-    pending_registry_remove(a);
-    pending_registry_remove(c);
+    pending_name_remove(a);
+    pending_name_remove(c);
     write_file(folder / ".a.updating-1", "again");
     platform::pending_files_drop_all();
     EXPECT_EQ(read_file(folder / ".a.updating-1"), "again");
@@ -66,13 +66,13 @@ TEST(PendingFilesDropAll, RemovesTheNamesStillPendingAndNothingElse) {
 
 TEST(PendingFilesDropAll, ATableFullOrAPathTooLongIsRefusedWithoutHarm) {
     testing_support::TempFolder folder;
-    EXPECT_EQ(pending_registry_add(std::string(5000, 'x').c_str()), -1);
+    EXPECT_EQ(pending_name_add(std::string(5000, 'x').c_str()), -1);
     std::vector<int> slots;
     int slot = 0;
     for (int i = 0; i < 100 && slot >= 0; ++i) {
         const fs::path name = folder / ("." + std::to_string(i) + ".updating-1");
         write_file(name, "copy");
-        slot = pending_registry_add(name.c_str());
+        slot = pending_name_add(name.c_str());
         if (slot >= 0) slots.push_back(slot);
     }
     EXPECT_EQ(slot, -1) << "the table never filled";
@@ -81,10 +81,10 @@ TEST(PendingFilesDropAll, ATableFullOrAPathTooLongIsRefusedWithoutHarm) {
     // Every recorded name is gone; the one that did not fit is still there.
     EXPECT_EQ(names_in(folder.path()),
               (std::set<std::string>{"." + std::to_string(slots.size()) + ".updating-1"}));
-    for (int dropped : slots) pending_registry_remove(dropped);
-    const int reused = pending_registry_add((folder / "again").c_str());
+    for (int dropped : slots) pending_name_remove(dropped);
+    const int reused = pending_name_add((folder / "again").c_str());
     EXPECT_GE(reused, 0);
-    pending_registry_remove(reused);
+    pending_name_remove(reused);
 }
 
 }  // namespace

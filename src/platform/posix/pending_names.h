@@ -7,9 +7,9 @@ namespace platform::posix {
 // Records a temporary file's path; gives the slot to release it with, or -1
 // when it cannot be recorded (no free slot, or the path too long), in which
 // case a sudden end may leave that file behind.
-int pending_registry_add(const char* path);
+int pending_name_add(const char* path);
 // Forgets a slot once its file has been moved over its target or removed.
 // -1 is ignored.
-void pending_registry_remove(int slot);
+void pending_name_remove(int slot);
 
 }  // namespace platform::posix
