@@ -83,7 +83,7 @@ at=$((184 + 700000))
 byte=$(od -An -tu1 -j "$at" -N1 "$work/update.dat" | tr -d ' ')
 printf "\\x$(printf %02x $(((byte + 1) % 256)))" | dd of="$work/update.dat" bs=1 seek="$at" conv=notrunc status=none
 watch_run damaged wine ./updater.exe -silent -log "$(winpath "$WORK/damaged.log")"
-[ "$code" -eq 3 ] || fail "a changed package: exit code $code, not 3: $(program_errors damaged)"
+[ "$code" -eq 3 ] || fail "a changed package: exit code $code, not 3: $(cat "$WORK/damaged.out" "$WORK/damaged.err") log: $(cat "$WORK/damaged.log" 2>/dev/null)"
 cmp -s <(cd "$game" && sha1sum "${INSTALL_FILES[@]/#\//}") "$WORK/sums.old" || fail "a changed package: a target was changed"
 grep -q ' failed verify the package: update.dat: the package does not match its checksum file update.dat.sha256 ' "$WORK/damaged.log" ||
   fail "a changed package: log $(cat "$WORK/damaged.log")"
