@@ -10,6 +10,7 @@
 #include "install/package_header.h"
 #include "install/run_plan.h"
 #include "install/target_checks.h"
+#include "platform/platform.h"
 
 namespace platform {
 struct PendingFile;
@@ -32,6 +33,10 @@ struct StepReport {
     // yet on its target: it waits for its group to reach the disk.
     int done = 0;
     int total = INSTALL_FILE_COUNT;
+    // The bytes of the images of those steps, of all the package's images;
+    // both 0 until the package is open.
+    int64_t bytes_done = 0;
+    int64_t bytes_total = 0;
     // A write problem found by the checks before the run for want of room:
     // how much; zero otherwise.
     RoomShortfall room;
@@ -105,6 +110,7 @@ public:
     int replaced() const;
 
 private:
+    StepReport take_step(const char* install_folder, const char* readme_file);
     StepOutcome start(const char* install_folder, const char* readme_file);
     StepOutcome open_package(const char* readme_file);
     StepOutcome check_package(const char* install_folder, const char* readme_file);
@@ -114,9 +120,10 @@ private:
     StepOutcome move_readme(int index, const char* readme_file);
     StepOutcome record_version();
     // finish(), but with may_wait a copy whose target is held open stays
-    // waiting, with those after it, until BUSY_TARGET_WAIT_MS have passed.
-    enum class Commit : uint8_t { done, busy, failed };
-    Commit commit_waiting(bool may_wait);
+    // waiting, with those after it, until BUSY_TARGET_WAIT_MS have passed:
+    // committed when no copy waits any more, busy while one waits for its
+    // target, failed when one could not be committed.
+    platform::CommitResult commit_waiting(bool may_wait);
     // A target is held open: whether to go on waiting for it (a hold met
     // after other copies were committed is a new one).
     bool keep_waiting(bool new_hold);
