@@ -17,6 +17,7 @@
 #include "install/registry.h"
 #include "install/run_log.h"
 #include "install/silent_run.h"
+#include "package_files.h"
 #include "platform/platform.h"
 #include "support/program.h"
 #include "support/system.h"
@@ -65,7 +66,9 @@ std::string relative(const InstallFile& entry) {
     return std::string(entry.subfolder).substr(1) + entry.file_name;
 }
 
-class InstallRun : public ::testing::Test {
+// A game folder and a package prepared for a whole update, run through the
+// wizard or without a window.
+class UpdateRun : public ::testing::Test {
 protected:
     void SetUp() override { prepare(shipped_install_table()); }
 
@@ -111,6 +114,14 @@ protected:
             testing_support::run_command({"umount", mount.string()});
 #endif
         registry.reset();
+    }
+
+    // Starts the update on the ready page and runs it until the wizard's
+    // file counter reads counter.
+    bool update_until_counter(int counter) {
+        start_on_ready_page();
+        program->click_caption("Next >");
+        return program->run_until([&] { return program->updater().file_counter == counter; });
     }
 
     int16_t page() { return program->updater().page; }
@@ -193,7 +204,7 @@ protected:
     std::unique_ptr<TestProgram> program;
 };
 
-TEST_F(InstallRun, WholeRunReplacesEveryFileRecordsTheVersionAndOpensTheReadme) {
+TEST_F(UpdateRun, WholeRunReplacesEveryFileRecordsTheVersionAndOpensTheReadme) {
     start_on_ready_page();
     ASSERT_TRUE(program->click_caption("Next >"));
     ASSERT_EQ(page(), PAGE_UPDATING);
@@ -212,7 +223,7 @@ TEST_F(InstallRun, WholeRunReplacesEveryFileRecordsTheVersionAndOpensTheReadme) 
 
 // The paths the log shows are written as the system writes them: on
 // Windows "C:\\Games\\Stadiora\\data\\ger.lng", not "...Stadiora/data/ger.lng".
-TEST_F(InstallRun, TheLogShowsTargetsWithTheSystemsSeparator) {
+TEST_F(UpdateRun, TheLogShowsTargetsWithTheSystemsSeparator) {
     const fs::path log = root / "run.log";
     log_open(log.string().c_str(), false);
     start_on_ready_page();
@@ -239,7 +250,7 @@ TEST_F(InstallRun, TheLogShowsTargetsWithTheSystemsSeparator) {
 // A screen reader presses "Next >" (an activate event, as the Windows backend
 // queues one) and reads the bar as the run goes: the same run as a click,
 // the bar's value growing frame by frame.
-TEST_F(InstallRun, AScreenReadersPressRunsTheWholeUpdateAndTheBarsValueGrows) {
+TEST_F(UpdateRun, AScreenReadersPressRunsTheWholeUpdateAndTheBarsValueGrows) {
     start_on_ready_page();
     const platform::PageDescription& described = program->backend().described;
     platform::Event press;
@@ -268,7 +279,7 @@ TEST_F(InstallRun, AScreenReadersPressRunsTheWholeUpdateAndTheBarsValueGrows) {
     EXPECT_EQ(values.size(), 47u);
 }
 
-TEST_F(InstallRun, MissingPackageCreatesTheEditorFolderAndTouchesNothingElse) {
+TEST_F(UpdateRun, MissingPackageCreatesTheEditorFolderAndTouchesNothingElse) {
     fs::remove(work / "update.dat");
     fs::remove_all(game / "editor");
     start_on_ready_page();
@@ -281,7 +292,7 @@ TEST_F(InstallRun, MissingPackageCreatesTheEditorFolderAndTouchesNothingElse) {
 
 // After a failure the player may type another folder: the run resumes there
 // and makes "editor" in it, as its first step does.
-TEST_F(InstallRun, ARunResumedInAnotherFolderMakesItsEditorFolder) {
+TEST_F(UpdateRun, ARunResumedInAnotherFolderMakesItsEditorFolder) {
     const fs::path target = game / "editor" / "faq.txt";
     fs::remove(target);
     fs::create_directories(target / "in-the-way");
@@ -306,7 +317,7 @@ TEST_F(InstallRun, ARunResumedInAnotherFolderMakesItsEditorFolder) {
     EXPECT_EQ(replaced_targets(), 0);
 }
 
-TEST_F(InstallRun, ShortOrNegativePackageIsFoundBeforeAnyFileIsTouched) {
+TEST_F(UpdateRun, ShortOrNegativePackageIsFoundBeforeAnyFileIsTouched) {
     const std::string whole = read_file(work / "update.dat");
     std::string negative = whole;
     negative[4 * 30 + 3] = '\x80';  // slot 30 holds a negative size
@@ -319,7 +330,7 @@ TEST_F(InstallRun, ShortOrNegativePackageIsFoundBeforeAnyFileIsTouched) {
     }
 }
 
-TEST_F(InstallRun, ReadOnlyTargetIsReplaced) {
+TEST_F(UpdateRun, ReadOnlyTargetIsReplaced) {
     const fs::path target = game / "data" / "club.dat";
     fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     start_on_ready_page();
@@ -328,10 +339,8 @@ TEST_F(InstallRun, ReadOnlyTargetIsReplaced) {
     EXPECT_EQ(replaced_targets(), INSTALL_FILE_COUNT);
 }
 
-TEST_F(InstallRun, EscapeInTheMiddleLeavesEveryFileOldOrNew) {
-    start_on_ready_page();
-    program->click_caption("Next >");
-    ASSERT_TRUE(program->run_until([&] { return program->updater().file_counter == 20; }));
+TEST_F(UpdateRun, EscapeInTheMiddleLeavesEveryFileOldOrNew) {
+    ASSERT_TRUE(update_until_counter(20));
     program->backend().push_key(27);
     EXPECT_FALSE(program->frame());
     const int replaced = replaced_targets();
@@ -342,7 +351,7 @@ TEST_F(InstallRun, EscapeInTheMiddleLeavesEveryFileOldOrNew) {
 }
 
 // Back, the folder page, and "Next >" twice: the run resumes.
-void InstallRun::go_back_and_resume() {
+void UpdateRun::go_back_and_resume() {
     ASSERT_TRUE(program->click_caption("< Back"));
     ASSERT_EQ(page(), PAGE_ENTER_FOLDER);
     ASSERT_TRUE(program->click_caption("Next >"));
@@ -353,7 +362,7 @@ void InstallRun::go_back_and_resume() {
 
 #ifndef _WIN32
 // Folder permissions and file systems of a given size: POSIX only.
-TEST_F(InstallRun, ReadOnlyTargetFolderIsFoundBeforeAnyFileIsTouchedAndTheRunResumes) {
+TEST_F(UpdateRun, ReadOnlyTargetFolderIsFoundBeforeAnyFileIsTouchedAndTheRunResumes) {
     const fs::path data = game / "data";
     if (testing_support::running_as_root()) {
         if (!mount_small(data, "4m")) GTEST_SKIP() << "cannot mount a file system here";
@@ -382,7 +391,7 @@ TEST_F(InstallRun, ReadOnlyTargetFolderIsFoundBeforeAnyFileIsTouchedAndTheRunRes
     EXPECT_EQ(registry_version(), NEW_VERSION_TEXT);
 }
 
-TEST_F(InstallRun, FileSystemTooSmallForTheRunIsFoundBeforeAnyFileIsTouched) {
+TEST_F(UpdateRun, FileSystemTooSmallForTheRunIsFoundBeforeAnyFileIsTouched) {
     // The editor folder's file system cannot take its largest new image.
     new_images[38] = content(38, 600 * 1024, 'n');
     write_file(work / "update.dat", package_of(*table, new_images));
@@ -395,15 +404,13 @@ TEST_F(InstallRun, FileSystemTooSmallForTheRunIsFoundBeforeAnyFileIsTouched) {
     EXPECT_EQ(replaced_targets(), 0);
 }
 
-class DiskFilled : public InstallRun, public ::testing::WithParamInterface<const char*> {};
+class DiskFilled : public UpdateRun, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(DiskFilled, DuringTheRunStopsAtThatFileWithEveryFileWholeAndResumes) {
     const std::string kind = GetParam();
     if (!mount_small(game / "editor", kind == "ntfs" ? "4m" : "1m", kind))
         GTEST_SKIP() << "needs root, and ntfs-3g for ntfs, to mount a small file system";
-    start_on_ready_page();
-    program->click_caption("Next >");
-    ASSERT_TRUE(program->run_until([&] { return program->updater().file_counter == 2; }));
+    ASSERT_TRUE(update_until_counter(2));
     // Another program fills the disk after the checks.
     const fs::path filler = game / "editor" / "filler";
     {
@@ -429,7 +436,7 @@ TEST_P(DiskFilled, DuringTheRunStopsAtThatFileWithEveryFileWholeAndResumes) {
 
 // Where copies wait under names, a run killed in the middle leaves them in
 // every folder; the next run removes them before it weighs the free space.
-TEST_F(InstallRun, CopiesLeftByAKilledRunDoNotFillTheVolumeForTheNextRun) {
+TEST_F(UpdateRun, CopiesLeftByAKilledRunDoNotFillTheVolumeForTheNextRun) {
     if (!mount_small(game, "8m", "ntfs"))
         GTEST_SKIP() << "needs root and ntfs-3g to mount an NTFS image";
     const uintmax_t room = fs::space(game).available;
@@ -459,7 +466,7 @@ INSTANTIATE_TEST_SUITE_P(FileSystems, DiskFilled, ::testing::Values("tmpfs", "nt
 // moved over it, is waited for, and stops the run at that file when the
 // hold outlasts the wait (its holder named on standard error). Either way
 // every file is old or new, no temporary is left, and the way back retries.
-class WindowsWriteFault : public InstallRun, public ::testing::WithParamInterface<const char*> {};
+class WindowsWriteFault : public UpdateRun, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(WindowsWriteFault, StopsTheRunWhichResumesWithThatFile) {
     const fs::path data = game / "data";
@@ -538,7 +545,7 @@ TEST_P(WindowsWriteFault, StopsTheRunWhichResumesWithThatFile) {
 // A hold shorter than the wait (an indexer or a virus scan opening the
 // file for a moment): the run waits at that file, the page still drawn,
 // and completes once it is free.
-TEST_F(InstallRun, ATargetHeldBrieflyIsWaitedForAndTheRunCompletes) {
+TEST_F(UpdateRun, ATargetHeldBrieflyIsWaitedForAndTheRunCompletes) {
     std::optional<testing_support::HeldOpenFile> holder;
     holder.emplace(game / "data" / "dan.lng");
     ASSERT_TRUE(holder->held());
@@ -568,13 +575,11 @@ TEST_F(InstallRun, ATargetHeldBrieflyIsWaitedForAndTheRunCompletes) {
 // While the run waits out a held target the loop sleeps until the next try
 // (or an event) instead of running empty frames back to back: the whole
 // wait takes about one frame per try.
-TEST_F(InstallRun, WaitingOnAHeldTargetSleepsBetweenTries) {
+TEST_F(UpdateRun, WaitingOnAHeldTargetSleepsBetweenTries) {
     std::optional<testing_support::HeldOpenFile> holder;
     holder.emplace(game / "data" / "dan.lng");
     ASSERT_TRUE(holder->held());
-    start_on_ready_page();
-    program->click_caption("Next >");
-    ASSERT_TRUE(program->run_until([&] { return program->updater().file_counter == 47; }));
+    ASSERT_TRUE(update_until_counter(47));
     program->backend().sleep_when_idle = true;  // the waits really sleep
     testing::internal::CaptureStderr();
     int frames = 0;
@@ -600,7 +605,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, WindowsWriteFault,
 // A target the run could only find at its group's commit, after the bar
 // has run on: found at step 0 with nothing touched, and the run resumes once
 // it is a file again.
-TEST_F(InstallRun, TargetThatIsNoPlainFileIsFoundBeforeAnyFileIsTouched) {
+TEST_F(UpdateRun, TargetThatIsNoPlainFileIsFoundBeforeAnyFileIsTouched) {
     const fs::path target = game / "editor" / "faq.txt";  // entry 42, late in the only group
     std::vector<std::string> kinds = {"folder"};
 #ifndef _WIN32
@@ -624,10 +629,8 @@ TEST_F(InstallRun, TargetThatIsNoPlainFileIsFoundBeforeAnyFileIsTouched) {
     EXPECT_EQ(replaced_targets(), INSTALL_FILE_COUNT);
 }
 
-TEST_F(InstallRun, VersionThatCannotBeStoredIsAWriteErrorAndIsRetried) {
-    start_on_ready_page();
-    program->click_caption("Next >");
-    ASSERT_TRUE(program->run_until([&] { return program->updater().file_counter == 47; }));
+TEST_F(UpdateRun, VersionThatCannotBeStoredIsAWriteErrorAndIsRetried) {
+    ASSERT_TRUE(update_until_counter(47));
     registry->refuse_writes();
     program->frame();
     ASSERT_EQ(page(), PAGE_WRITE_ERROR);
@@ -643,7 +646,7 @@ TEST_F(InstallRun, VersionThatCannotBeStoredIsAWriteErrorAndIsRetried) {
 // Every Location that is read can be updated: the longest (199 bytes) is
 // read, shown as ready, and its run completes, though the paths made from it
 // ("/editor/st0102ed.exe.manifest") are longer than what is read.
-TEST_F(InstallRun, TheLongestLocationThatIsReadIsUpdated) {
+TEST_F(UpdateRun, TheLongestLocationThatIsReadIsUpdated) {
     fs::path deep = root;
     while (deep.string().size() + 17 < INSTALL_TEXT_SIZE - 1) deep /= "long-folder-name";
     const size_t left = INSTALL_TEXT_SIZE - 1 - deep.string().size() - 1;
@@ -659,7 +662,7 @@ TEST_F(InstallRun, TheLongestLocationThatIsReadIsUpdated) {
     EXPECT_EQ(registry_version(), NEW_VERSION_TEXT);
 }
 
-TEST_F(InstallRun, ProgressBarGrowsFromTheLeftEdge) {
+TEST_F(UpdateRun, ProgressBarGrowsFromTheLeftEdge) {
     start_on_ready_page();
     UPDATER& updater = program->updater();
     updater.bar_x = 50;
@@ -675,7 +678,7 @@ TEST_F(InstallRun, ProgressBarGrowsFromTheLeftEdge) {
     EXPECT_NE(pixel(60, 131), 31);
 }
 
-TEST_F(InstallRun, YesOnTheQuickStartPageDeletesEveryQstFileWhateverItsCase) {
+TEST_F(UpdateRun, YesOnTheQuickStartPageDeletesEveryQstFileWhateverItsCase) {
     const fs::path qstart = game / "qstart";
     fs::create_directories(qstart);
     for (const char* name : {"a.qst", "B.QST", "c.Qst", "keep.txt", "qst", "d.qst.bak"})
@@ -696,22 +699,6 @@ TEST_F(InstallRun, YesOnTheQuickStartPageDeletesEveryQstFileWhateverItsCase) {
 // The package checked against update.dat.sha256 beside it before the first
 // file is touched: by the wizard (each case) and by -silent (exit 3 for a
 // refusal), with what the log says about it.
-std::string sha256_hex(const std::string& bytes) {
-    platform::Sha256* hash = platform::sha256_create();
-    EXPECT_NE(hash, nullptr);
-    unsigned char digest[platform::SHA256_BYTES] = {};
-    EXPECT_TRUE(platform::sha256_add(hash, bytes.data(), bytes.size()));
-    EXPECT_TRUE(platform::sha256_finish(hash, digest));
-    platform::sha256_destroy(hash);
-    std::string hex;
-    for (unsigned char byte : digest) {
-        static const char DIGITS[] = "0123456789abcdef";
-        hex += DIGITS[byte >> 4];
-        hex += DIGITS[byte & 0x0F];
-    }
-    return hex;
-}
-
 struct ChecksumCase {
     const char* name;
     bool updated;
@@ -720,12 +707,12 @@ struct ChecksumCase {
     const char* package_line_end;
 };
 
-class PackageChecksum : public InstallRun, public ::testing::WithParamInterface<ChecksumCase> {
+class PackageChecksum : public UpdateRun, public ::testing::WithParamInterface<ChecksumCase> {
 protected:
     void SetUp() override {
-        InstallRun::SetUp();
+        UpdateRun::SetUp();
         const std::string package = read_file(work / "update.dat");
-        const std::string line = sha256_hex(package) + "  update.dat\n";
+        const std::string line = package_files::sha256_hex(package) + "  update.dat\n";
         const std::string name = GetParam().name;
         if (name == "verified") write_file(work / "update.dat.sha256", line);
         if (name == "verified_crlf_upper_binary") {
@@ -742,13 +729,14 @@ protected:
         }
         if (name == "truncated") write_file(work / "update.dat.sha256", line.substr(0, 40));
         if (name == "names_another_file")
-            write_file(work / "update.dat.sha256", sha256_hex(package) + "  update.zip\n");
+            write_file(work / "update.dat.sha256",
+                       package_files::sha256_hex(package) + "  update.zip\n");
         if (name == "is_a_folder") fs::create_directories(work / "update.dat.sha256");
         log_file = root / "run.log";
     }
     void TearDown() override {
         log_close();
-        InstallRun::TearDown();
+        UpdateRun::TearDown();
     }
 
     // The log's events, without their time stamps.
@@ -839,7 +827,7 @@ const InstallFile SPECIAL_ENTRIES[] = {
     {"st0102.exe", "/"}, {"README.TXT", "/"}, {"pics.cfg", "/data/"}, {"club.dat", "/data/"}};
 const InstallTable SPECIAL_TABLE{SPECIAL_ENTRIES, 4};
 
-class SpecialEntries : public InstallRun {
+class SpecialEntries : public UpdateRun {
 protected:
     void SetUp() override {
         prepare(SPECIAL_TABLE);
