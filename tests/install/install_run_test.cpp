@@ -866,6 +866,26 @@ TEST_F(SpecialEntries, WriteProblemOnPicsCfgIsPassedOver) {
     EXPECT_EQ(read_file(game / "data" / "club.dat"), new_images[3]);
 }
 
+// Each step reports the bytes of the images done, of all the package's;
+// the readme, moved from the working folder, brings none.
+TEST_F(SpecialEntries, StepsReportTheBytesOfTheImagesDone) {
+    WorkingFolder in_work(work);
+    InstallRun run(SPECIAL_TABLE);
+    const int64_t total = static_cast<int64_t>(new_images[0].size() + new_images[2].size() +
+                                               new_images[3].size());
+    StepReport report;
+    for (int steps = 0; steps < 100; ++steps) {
+        report = run.step(game.string().c_str(), "readme_eng.txt");
+        if (report.outcome != StepOutcome::progressed) break;
+        int64_t done = 0;
+        for (int i = 0; i < report.done; ++i)
+            if (i != 1) done += static_cast<int64_t>(new_images[static_cast<size_t>(i)].size());
+        EXPECT_EQ(report.bytes_done, done) << "after " << report.done << " entries";
+        EXPECT_EQ(report.bytes_total, total);
+    }
+    EXPECT_EQ(report.outcome, StepOutcome::completed);
+}
+
 TEST_F(SpecialEntries, MissingReadmeSourceStopsAtTheSourceCheck) {
     fs::remove(work / "readme_eng.txt");
     start_on_ready_page();
