@@ -271,12 +271,13 @@ TEST_F(PageEvents, ANewPageReordersTheChildrenAndFocusesItsDefaultButton) {
 
 TEST_F(PageEvents, TheBarsValueIsToldAtMostFourTimesASecond) {
     EXPECT_EQ(describe(updating_page("0%"), 1000), "reorder 0, focus 0");
-    EXPECT_EQ(describe(updating_page("2%"), 1100), "");  // too soon after the page
-    EXPECT_EQ(describe(updating_page("4%"), 1250), "value 2");
-    EXPECT_EQ(describe(updating_page("6%"), 1300), "");
+    // The first growth is told at once: a short run may end within the interval.
+    EXPECT_EQ(describe(updating_page("2%"), 1010), "value 2");
+    EXPECT_EQ(describe(updating_page("4%"), 1150), "");
+    EXPECT_EQ(describe(updating_page("6%"), 1260), "value 2");
     EXPECT_EQ(describe(updating_page("8%"), 1400), "");
     // What was held back is told with a later frame, even at the same value.
-    EXPECT_EQ(describe(updating_page("8%"), 1500), "value 2");
+    EXPECT_EQ(describe(updating_page("8%"), 1510), "value 2");
     EXPECT_EQ(describe(updating_page("8%"), 1900), "");
     // Frames every 10 ms for 2 s: at most 8 values told.
     int told = 0;

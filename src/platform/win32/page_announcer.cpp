@@ -34,12 +34,13 @@ void PageAnnouncer::described(HWND window, const PageDescription& before,
     if (!same_layout(before, now)) {
         raise(EVENT_OBJECT_REORDER, window, CHILDID_SELF);
         if (focused) raise(EVENT_OBJECT_FOCUS, window, PageAccessible::focus_child(now));
-        // A new page's bar starts as it is drawn; its first growth is told.
+        // A new page's bar starts as it is drawn; its first growth is told at
+        // once, since a quick run may be over before the interval has passed.
         told_bar_value[0] = '\0';
         for (int i = 0; i < now.count; ++i)
             if (now.parts[i].kind == PagePartKind::progress_bar)
                 std::snprintf(told_bar_value, sizeof told_bar_value, "%s", now.parts[i].value);
-        told_bar_ms = now_ms;
+        bar_told_on_page = false;
         return;
     }
     for (int i = 0; i < now.count; ++i) {
@@ -51,9 +52,10 @@ void PageAnnouncer::described(HWND window, const PageDescription& before,
             // Compared with what was last told, so a value held back while
             // the bar grew fast is told with a later frame.
             if (std::strcmp(part.value, told_bar_value) == 0) continue;
-            if (now_ms - told_bar_ms < BAR_INTERVAL_MS) continue;
+            if (bar_told_on_page && now_ms - told_bar_ms < BAR_INTERVAL_MS) continue;
             std::snprintf(told_bar_value, sizeof told_bar_value, "%s", part.value);
             told_bar_ms = now_ms;
+            bar_told_on_page = true;
             raise(EVENT_OBJECT_VALUECHANGE, window, child);
         } else if (std::strcmp(part.value, before.parts[i].value) != 0) {
             raise(EVENT_OBJECT_VALUECHANGE, window, child);

@@ -40,6 +40,7 @@ private:
     // The bar's value as last told, and when.
     char told_bar_value[PagePart::TEXT_SIZE] = {};
     uint64_t told_bar_ms = 0;
+    bool bar_told_on_page = false;
 };
 
 }  // namespace platform::win32
