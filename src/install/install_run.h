@@ -12,12 +12,6 @@
 #include "install/target_checks.h"
 #include "platform/platform.h"
 
-namespace platform {
-struct PendingFile;
-struct SourceFile;
-struct RunLock;
-}  // namespace platform
-
 enum class StepOutcome : uint8_t {
     progressed,      // the step did its work; the run goes on
     completed,       // every entry replaced and the version recorded
