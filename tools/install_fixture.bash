@@ -87,3 +87,32 @@ check_targets() {
   done < <(find "$game" -name '.*.updating-*')
   return $bad
 }
+
+# check_unfinished ROOT WHAT: what a run ended in the middle of the update
+# (by WHAT) leaves: every target old or new, no copy waiting under a name,
+# the old Version, and the last file still old (else the run was over
+# before WHAT: the files are too small for this machine). Prints what is
+# wrong; fails at the first fault.
+check_unfinished() {
+  local root=$1 last leftovers
+  check_targets "$root" || { echo "a target was damaged"; return 1; }
+  leftovers=$(find "$game" -name '.*.updating-*')
+  [ -z "$leftovers" ] || { echo "copies left: $leftovers"; return 1; }
+  grep -qx 'Version=Version 3.69' "$registry/Software/Quillmoor Ltd/Stadiora 01-02.reg" ||
+    { echo "Version was written by an unfinished run"; return 1; }
+  last=${INSTALL_FILES[${#INSTALL_FILES[@]} - 1]}
+  [ "$(sha1sum < "$game$last" | cut -c1-40)" = "$(grep "  ${last#/}\$" "$root/sums.old" | cut -c1-40)" ] ||
+    { echo "the update had ended before $2 (files too small for this machine?)"; return 1; }
+}
+
+# finish_with_new_run ROOT: a new run with no display (Enter on the ready
+# page, Escape at the end) completes the update: every file new and the new
+# version recorded. Prints what is wrong; fails at the first fault.
+finish_with_new_run() {
+  (cd "$work" && UPDATER_BACKEND=headless UPDATER_HEADLESS_SCRIPT='frames 4; key 13; frames 60; key 27' \
+    "$updater") >"$1/rerun.log" 2>&1 || { echo "the new run failed"; return 1; }
+  check_targets "$1" new || { echo "the new run did not replace every file"; return 1; }
+  grep -qx 'Version=Version 3.9.68 (ENG,ESP,FRA,ITA,NOR,POR,SVE,GER,DUT)' \
+    "$registry/Software/Quillmoor Ltd/Stadiora 01-02.reg" ||
+    { echo "the new run did not record the new version"; return 1; }
+}

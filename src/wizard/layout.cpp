@@ -5,15 +5,12 @@
 #include "install/registry.h"
 #include "install/run_log.h"
 #include "wizard/messages.h"
+#include "wizard/page_fonts.h"
 #include "wizard/page_names.h"
 #include "wizard/pages.h"
 #include "wizard/updater.h"
 
 namespace {
-
-constexpr int LABEL_FONT = 1;
-constexpr int VERSION_FONT = 2;
-constexpr int TITLE_FONT = 5;
 
 int16_t s16(int value) { return static_cast<int16_t>(value); }
 
@@ -49,7 +46,7 @@ void UPDATER::redraw_screen() {
         for (const std::unique_ptr<WIDGET>& widget : widgets) draw_widget(widget.get());
         // Over the panel the widgets have just drawn, as labels are.
         for (const ExplanationLine& line : explanation)
-            draw_text(line.x, line.y, LABEL_FONT, 0, line.text.c_str());
+            draw_text(line.x, line.y, CAPTION_FONT, 0, line.text.c_str());
     }
     shown_page = page;
 }

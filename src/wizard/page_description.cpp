@@ -7,13 +7,10 @@
 #include "install/registry.h"
 #include "platform/cp1252_text.h"
 #include "wizard/messages.h"
+#include "wizard/page_fonts.h"
 #include "wizard/updater.h"
 
 namespace {
-
-constexpr int CAPTION_FONT = 1;
-constexpr int VERSION_FONT = 2;
-constexpr int TITLE_FONT = 5;
 
 using platform::PageDescription;
 using platform::PagePart;
@@ -137,7 +134,7 @@ void build_page_description(const UPDATER& updater, PageDescription& out) {
     add_text(out, 10, 0, TITLE_FONT, MSG_TITLE[updater.language]);
     add_text(out, 10, QMIO::font_height(TITLE_FONT), VERSION_FONT, NEW_VERSION_TEXT);
     if (updater.page == PAGE_UPDATING)
-        add_text(out, updater.bar_x, updater.bar_y - 40, VERSION_FONT,
+        add_text(out, updater.progress_frame.x, updater.progress_frame.y - 40, VERSION_FONT,
                  MSG_UPDATING[updater.language]);
     for (int slot = SLOT_FIRST_LINE; slot < WIDGET_SLOTS; ++slot) {
         const WIDGET* widget = updater.widgets[slot].get();

@@ -5,14 +5,9 @@
 #include "platform/platform.h"
 #include "wizard/messages.h"
 #include "wizard/page_description.h"
+#include "wizard/page_fonts.h"
 #include "wizard/shown_path.h"
 #include "wizard/updater.h"
-
-namespace {
-
-constexpr int FOLDER_FONT = 1;
-
-}  // namespace
 
 bool UPDATER::run_frame() {
     if (!graphics_ready()) return false;
@@ -42,7 +37,8 @@ bool UPDATER::run_frame() {
                     // Measured as the box shows it.
                     char shown[UPDATER_TEXT_SIZE];
                     shown_path(install_folder, platform::PATHS_ARE_UTF8, shown, sizeof shown);
-                    if (text_width(FOLDER_FONT, shown) > bar_width) install_folder[length] = '\0';
+                    if (text_width(CAPTION_FONT, shown) > folder_box.width)
+                        install_folder[length] = '\0';
                 }
                 redraw_screen();
             }

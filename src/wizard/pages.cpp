@@ -11,17 +11,15 @@
 #include "wizard/failure_explanation.h"
 #include "wizard/line_break.h"
 #include "wizard/messages.h"
+#include "wizard/page_fonts.h"
 #include "wizard/shown_path.h"
 #include "wizard/updater.h"
 
 namespace {
 
-constexpr int VERSION_FONT = 2;
-constexpr int TITLE_FONT = 5;
 constexpr uint16_t VALUE_COLOUR = 31;  // blue: the two version values
 constexpr int BUTTON_WIDTH = 80;
 constexpr int BUTTON_HEIGHT = 20;
-constexpr int LINE_STEP = 17;  // from one text line to the next
 // Only the first language is offered on the language page.
 constexpr int OFFERED_LANGUAGES = 1;
 
@@ -157,11 +155,12 @@ public:
         }
         const int top = texts_end_y > 0 ? texts_end_y + LINE_STEP : text_column_y();
         // The last line's letters end above the field's lower bevel.
-        const int lowest_top = panel.top + panel.inner_height - 30 - 2 - QMIO::font_height(1);
+        const int lowest_top =
+            panel.top + panel.inner_height - 30 - 2 - QMIO::font_height(CAPTION_FONT);
         const int rows = lowest_top >= top ? (lowest_top - top) / LINE_STEP + 1 : 0;
         const std::vector<std::string> lines =
             fit_paragraphs(paragraphs, text_column_width(), rows,
-                           [](const char* line) { return QMIO::text_width(1, line); });
+                           [](const char* line) { return QMIO::text_width(CAPTION_FONT, line); });
         for (size_t i = 0; i < lines.size(); ++i) {
             if (lines[i].empty()) continue;
             updater.explanation.push_back(
@@ -239,17 +238,18 @@ void lay_out_ready(PageLayout& page) {
 }
 
 // A frame round the progress bar's well and the caption above it. The bar
-// itself is drawn during the run from bar_x, bar_y and bar_width.
+// itself is drawn during the run inside the progress frame.
 void lay_out_updating(PageLayout& page) {
     UPDATER& updater = page.updater;
-    updater.bar_x = s16(page.panel.left);
-    updater.bar_y = s16((page.screen_height - page.panel.header_height) / 2);
-    updater.bar_width = s16(page.panel.width);
+    PlacedBox& frame = updater.progress_frame;
+    frame.x = s16(page.panel.left);
+    frame.y = s16((page.screen_height - page.panel.header_height) / 2);
+    frame.width = s16(page.panel.width);
     updater.bar_shown = -1;
-    page.place(SLOT_PANEL, updater.bar_x, updater.bar_y, updater.bar_width, 40, "", ACT_FRAME);
-    page.sunken(page.place(SLOT_FIELD, updater.bar_x + 10, updater.bar_y + 10,
-                           updater.bar_width - 20, 20, "", ACT_FRAME));
-    QMIO::draw_text(s16(page.panel.left), s16(updater.bar_y - 40), VERSION_FONT, TITLE_COLOUR,
+    page.place(SLOT_PANEL, frame.x, frame.y, frame.width, 40, "", ACT_FRAME);
+    page.sunken(
+        page.place(SLOT_FIELD, frame.x + 10, frame.y + 10, frame.width - 20, 20, "", ACT_FRAME));
+    QMIO::draw_text(s16(page.panel.left), s16(frame.y - 40), VERSION_FONT, TITLE_COLOUR,
                     page.message(MSG_UPDATING));
 }
 
@@ -293,19 +293,19 @@ void folder_box_caption(const char* folder, char (&caption)[WIDGET_TEXT_SIZE]) {
 }
 
 // A raised panel without an inner field, holding the folder box; typed
-// names are checked against bar_width.
+// names are checked against its width.
 void lay_out_enter_folder(PageLayout& page) {
     UPDATER& updater = page.updater;
-    updater.bar_x = s16(page.panel.left + 10);
-    updater.bar_y = s16((page.screen_height - page.panel.header_height) / 2 + 40);
-    updater.bar_width = s16(page.panel.width - 20);
+    PlacedBox& box = updater.folder_box;
+    box.x = s16(page.panel.left + 10);
+    box.y = s16((page.screen_height - page.panel.header_height) / 2 + 40);
+    box.width = s16(page.panel.width - 20);
     page.raised_panel();
     char caption[WIDGET_TEXT_SIZE];
     folder_box_caption(updater.install_folder, caption);
-    page.sunken(page.place(SLOT_FIELD, updater.bar_x, updater.bar_y, updater.bar_width, 25, caption,
-                           ACT_TEXTBOX));
+    page.sunken(page.place(SLOT_FIELD, box.x, box.y, box.width, 25, caption, ACT_TEXTBOX));
     page.right_button(SLOT_OTHER_BUTTON, MSG_NEXT, ACT_GOTO, PAGE_READY);
-    page.wrapped_texts(updater.bar_x, page.panel.top + 10, updater.bar_width,
+    page.wrapped_texts(box.x, page.panel.top + 10, box.width,
                        {page.message(MSG_FOLDER_PROMPT), page.message(MSG_CLICK_NEXT_CONTINUE)});
 }
 

@@ -49,6 +49,14 @@ struct ExplanationLine {
 };
 constexpr const char* DEFAULT_INSTALL_FOLDER = "c:\\st01demo";
 
+// A box a page's layout places and later work on that page draws in or
+// measures against; the layout places it anew on every redraw.
+struct PlacedBox {
+    int16_t x = 0;
+    int16_t y = 0;
+    int16_t width = 0;
+};
+
 class UPDATER final : public QMIO {
 public:
     UPDATER();   // the start-up sequence
@@ -76,14 +84,12 @@ public:
     int16_t page = PAGE_LANGUAGE;
     int16_t shown_page = -1;
     int16_t file_counter = 0;
-    // The box the page's own drawing and checks work in, placed by the
-    // layout: the progress frame on PAGE_UPDATING (install_step draws the
-    // bar in it) and the folder text box on PAGE_ENTER_FOLDER (run_frame
-    // checks typed names against its width). One set serves both because
-    // the two pages never show at once and each is laid out anew before use.
-    int16_t bar_x = 0;
-    int16_t bar_y = 0;
-    int16_t bar_width = 0;
+    // The frame round the progress bar's well on PAGE_UPDATING: the run's
+    // steps draw the bar inside it.
+    PlacedBox progress_frame;
+    // The folder text box on PAGE_ENTER_FOLDER: run_frame refuses a typed
+    // character that would make the folder wider than it.
+    PlacedBox folder_box;
     int bar_shown = -1;  // the files the bar shows; -1 once the page is laid out anew
     // The files the progress bar last showed done, of how many.
     int progress_done = 0;

@@ -76,10 +76,11 @@ void UPDATER::draw_progress_bar(int n, int total) {
     if (total <= 0) return;
     progress_done = n;
     progress_total = total;
-    const int32_t w = n * (bar_width - 20) / total;
-    draw_rect(static_cast<int16_t>(bar_x + 10), static_cast<int16_t>(bar_y + 10),
-              static_cast<int16_t>(bar_x + 10 + w), static_cast<int16_t>(bar_y + 30), RECT_FILL, 31,
-              COLOUR_UNDERNEATH);
+    const PlacedBox& frame = progress_frame;
+    const int32_t w = n * (frame.width - 20) / total;
+    draw_rect(static_cast<int16_t>(frame.x + 10), static_cast<int16_t>(frame.y + 10),
+              static_cast<int16_t>(frame.x + 10 + w), static_cast<int16_t>(frame.y + 30), RECT_FILL,
+              31, COLOUR_UNDERNEATH);
 }
 
 void UPDATER::open_readme() { open_install_readme(install_folder); }

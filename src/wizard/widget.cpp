@@ -6,12 +6,10 @@
 
 #include "frame/input.h"
 #include "wizard/line_break.h"
+#include "wizard/page_fonts.h"
 #include "wizard/updater.h"
 
 namespace {
-
-constexpr int CAPTION_FONT = 1;
-constexpr int LINE_STEP = 17;
 
 int16_t s16(int value) { return static_cast<int16_t>(value); }
 

@@ -1,3 +1,6 @@
+#include <ostream>
+#include <string>
+
 #include "frame_fixture.h"
 #include "support/system.h"
 
@@ -124,38 +127,39 @@ TEST_F(MainLoopTest, RepeatedPaintRequestsRedrawOnceAfterTheInputOfTheSamePump) 
     EXPECT_FALSE(keyboard.read(ch, key));
 }
 
-TEST(SingleInstance, SecondApplicationObjectEndsTheProcessWithMinusOne) {
-    EXPECT_EXIT(
-        {
-            frame::reset_state();
-            platform::headless::install();
-            RecordingApp first;
-            RecordingApp second;
-        },
-        ::testing::ExitedWithCode(testing_support::EXIT_STATUS_MINUS_ONE),
-        "Error: Second QMIO class declared\\.");
+// The classes of which one object at a time may live: the second ends the
+// process, naming the class.
+struct OneAtATime {
+    const char* name;  // the class, as the message names it
+    void (*declare_two)();
+};
+
+void PrintTo(const OneAtATime& one, std::ostream* out) { *out << one.name; }
+
+template <typename Class>
+void declare_two() {
+    Class first;
+    Class second;
 }
 
-TEST(SingleInstance, SecondMouseOrKeyboardEndsTheProcessWithMinusOne) {
+class SingleInstance : public ::testing::TestWithParam<OneAtATime> {};
+
+TEST_P(SingleInstance, ASecondObjectEndsTheProcessWithMinusOne) {
     EXPECT_EXIT(
         {
             frame::reset_state();
             platform::headless::install();
-            MOUSE first;
-            MOUSE second;
+            GetParam().declare_two();
         },
         ::testing::ExitedWithCode(testing_support::EXIT_STATUS_MINUS_ONE),
-        "Error: Second MOUSE class declared\\.");
-    EXPECT_EXIT(
-        {
-            frame::reset_state();
-            platform::headless::install();
-            KEYBOARD first;
-            KEYBOARD second;
-        },
-        ::testing::ExitedWithCode(testing_support::EXIT_STATUS_MINUS_ONE),
-        "Error: Second KEYBOARD class declared\\.");
+        std::string("Error: Second ") + GetParam().name + " class declared\\.");
 }
+
+INSTANTIATE_TEST_SUITE_P(Classes, SingleInstance,
+                         ::testing::Values(OneAtATime{"QMIO", declare_two<RecordingApp>},
+                                           OneAtATime{"MOUSE", declare_two<MOUSE>},
+                                           OneAtATime{"KEYBOARD", declare_two<KEYBOARD>}),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(FrameTest, DestroyingTheApplicationClearsItsRegistration) {
     {

@@ -1,7 +1,5 @@
 // The start-up and shut-down sequences of the application object.
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -13,10 +11,12 @@
 #include "install/run_log.h"
 #include "platform/platform.h"
 #include "render/font.h"
+#include "support/file_content.h"
 #include "support/program.h"
 
 namespace {
 
+using testing_support::read_file;
 using testing_support::TempFolder;
 using testing_support::TestProgram;
 using testing_support::WorkingFolder;
@@ -49,11 +49,6 @@ std::string with_folder(std::string text, const std::string& folder) {
     return text;
 }
 
-std::string read_text(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 void PrintTo(const GraphicsFault& fault, std::ostream* out) { *out << fault.name; }
 
 class GraphicsFailure : public ::testing::TestWithParam<GraphicsFault> {};
@@ -83,7 +78,7 @@ TEST_P(GraphicsFailure, IsReportedAndTheProgramEndsWithOne) {
     EXPECT_TRUE(program.backend().presents.empty());
     EXPECT_EQ(program.finish(), 1);
     log_close();
-    const std::string logged = read_text(log);
+    const std::string logged = read_file(log);
     const std::string failed = with_folder(fault.logged, here);
     EXPECT_NE(logged.find(failed), std::string::npos) << logged;
     EXPECT_EQ(logged.find("Z page "), std::string::npos) << logged;  // no page shown

@@ -19,26 +19,19 @@
 #include "install/silent_run.h"
 #include "package_files.h"
 #include "platform/platform.h"
+#include "support/file_content.h"
 #include "support/program.h"
 #include "support/system.h"
 #include "wizard/failure_explanation.h"
 
 namespace fs = std::filesystem;
+using testing_support::read_file;
+using testing_support::write_file;
 using testing_support::TempFolder;
 using testing_support::TestProgram;
 using testing_support::WorkingFolder;
 
 namespace {
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_file(const fs::path& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-}
 
 std::string content(int index, size_t length, char salt) {
     std::string text(length, '\0');
@@ -665,9 +658,9 @@ TEST_F(UpdateRun, TheLongestLocationThatIsReadIsUpdated) {
 TEST_F(UpdateRun, ProgressBarGrowsFromTheLeftEdge) {
     start_on_ready_page();
     UPDATER& updater = program->updater();
-    updater.bar_x = 50;
-    updater.bar_y = 100;
-    updater.bar_width = 480;
+    updater.progress_frame.x = 50;
+    updater.progress_frame.y = 100;
+    updater.progress_frame.width = 480;
     auto pixel = [](int x, int y) { return *frame::context().surface.pixel_at(x, y); };
     updater.draw_progress_bar(0);  // corners share their x
     EXPECT_EQ(pixel(60, 110), 31);

@@ -2,13 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "platform/platform.h"
+#include "support/file_content.h"
 #include "support/program.h"
 
 namespace fs = std::filesystem;
+using testing_support::read_file;
+using testing_support::write_file;
 
 namespace {
 
@@ -17,15 +19,6 @@ constexpr bool READ_ONLY_SYSTEM = true;  // permissions are the read-only attrib
 #else
 constexpr bool READ_ONLY_SYSTEM = false;
 #endif
-
-void write_file(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A folder on a memory file system, which the temporary folder is not on;
 // named after that folder, so it is as unique. Under Wine, drive Z: is the

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;
@@ -35,16 +32,6 @@ std::string sha256_hex(const std::string& bytes) {
         hex += DIGITS[byte & 0x0F];
     }
     return hex;
-}
-
-void write(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<std::string> write_sources(const fs::path& folder, const InstallTable& table,

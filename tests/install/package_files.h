@@ -7,13 +7,19 @@
 #include <vector>
 
 #include "install/file_table.h"
+#include "support/file_content.h"
 
 namespace package_files {
 
 // Bytes that differ from file to file and from position to position.
 std::string pattern(size_t length, unsigned seed);
-void write(const std::filesystem::path& path, const std::string& bytes);
-std::string read(const std::filesystem::path& path);
+// Whole files, under the short names the package tests use.
+inline void write(const std::filesystem::path& path, const std::string& bytes) {
+    testing_support::write_file(path, bytes);
+}
+inline std::string read(const std::filesystem::path& path) {
+    return testing_support::read_file(path);
+}
 
 // Writes one file per non-readme entry of table into folder, entry i being
 // lengths[i] bytes long; gives the contents (empty for readme entries).

@@ -4,29 +4,22 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
 #include "platform/posix/pending_registry.h"
+#include "support/file_content.h"
 #include "support/program.h"
 
 namespace fs = std::filesystem;
+using testing_support::read_file;
+using testing_support::write_file;
 using platform::posix::pending_registry_add;
 using platform::posix::pending_registry_remove;
 
 namespace {
-
-void write_file(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::set<std::string> names_in(const fs::path& folder) {
     std::set<std::string> names;

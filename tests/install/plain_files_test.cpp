@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/platform.h"
+#include "support/file_content.h"
 #include "support/program.h"
 
 namespace fs = std::filesystem;
@@ -124,9 +124,7 @@ TEST(AppendFile, AppendsTheWholeFileBehindWhatTheStreamHolds) {
         EXPECT_EQ(std::ftell(out), 300009);
         EXPECT_EQ(platform::append_file(out, (folder / "big.bin").string().c_str()), 300001);
         ASSERT_EQ(std::fclose(out), 0);
-        std::ifstream in(out_path, std::ios::binary);
-        const std::string content((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
+        const std::string content = testing_support::read_file(out_path);
         EXPECT_TRUE(content == "head" + big + "tail" + big) << content.size();
     }
 }

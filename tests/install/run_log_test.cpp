@@ -12,6 +12,7 @@
 
 #include "install/run_log.h"
 #include "platform/platform.h"
+#include "support/file_content.h"
 #include "support/program.h"
 #include "support/system.h"
 
@@ -134,8 +135,7 @@ TEST_F(RunLog, TheBoundedLogKeepsItsNewestWholeRunsAndNeverPassesTheBound) {
     lines = lines_of(file);
     EXPECT_EQ(event_of(lines.back()), "replaced this run file 399");
     for (const std::string& line : lines) event_of(line);
-    std::ifstream in(file, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = testing_support::read_file(file);
     EXPECT_EQ(text.back(), '\n');
 }
 
@@ -233,8 +233,7 @@ TEST_F(RunLog, ALineTheDiskCannotTakeWholeIsLeftOutWhole) {
     log_event("replaced %s", std::string(200, 'r').c_str());
     EXPECT_STREQ(platform::last_failure().path, "update.dat");
     EXPECT_STREQ(platform::last_failure().text, "the package is short");
-    std::ifstream in(log, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = testing_support::read_file(log);
     EXPECT_EQ(text.size(), earlier.size());
     EXPECT_TRUE(text == earlier) << "the lines before were changed";
 

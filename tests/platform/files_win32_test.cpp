@@ -13,17 +13,14 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "support/file_content.h"
 #include "support/program.h"
 #include "support/system.h"
 
 namespace fs = std::filesystem;
+using testing_support::read_file;
 
 namespace {
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 size_t entries_in(const fs::path& folder) {
     return static_cast<size_t>(

@@ -5,11 +5,10 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "render/folder.h"
+#include "support/file_content.h"
 #include "support/program.h"
 
 #ifndef _WIN32
@@ -31,12 +30,9 @@ protected:
     FOLDER folder;
 
     void write(const char* name, const std::string& bytes) {
-        std::ofstream(temp / name, std::ios::binary) << bytes;
+        testing_support::write_file(temp / name, bytes);
     }
-    std::string read(const char* name) {
-        std::ifstream in(temp / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::string read(const char* name) { return testing_support::read_file(temp / name); }
 };
 
 TEST_F(DatafileTest, ReadsValuesInEitherByteOrder) {

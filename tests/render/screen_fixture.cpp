@@ -1,21 +1,13 @@
 #include "screen_fixture.h"
 
-#include <fstream>
-
 #include "render/datafile.h"
 #include "render/folder.h"
 #include "support/program.h"
 
 namespace render_test {
 
-void write_file(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
-
 bool datafile_reads(const std::filesystem::path& folder) {
-    write_file(folder / "probe.bin", {1, 0, 0, 0});
+    write_file(folder / "probe.bin", std::vector<uint8_t>{1, 0, 0, 0});
     testing_support::WorkingFolder working(folder);
     FOLDER here;
     DATAFILE file;

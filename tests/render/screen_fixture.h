@@ -13,6 +13,7 @@
 #include "render/font.h"
 #include "render/status.h"
 #include "render/surface.h"
+#include "support/file_content.h"
 
 namespace render_test {
 
@@ -29,7 +30,7 @@ struct Dirty {
 // Whether DATAFILE can read a file written into folder (tests that load
 // fonts are skipped while it cannot).
 bool datafile_reads(const std::filesystem::path& folder);
-void write_file(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
+using testing_support::write_file;
 
 class Screen : public ::testing::Test {
 protected:

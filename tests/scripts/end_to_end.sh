@@ -28,8 +28,7 @@ chmod +x "$WORK/bin/xdg-open"
 pid=$!
 CHILD_PIDS=$pid
 
-window=$(timeout 20 xdotool search --sync --name '^Stadiora 01/02 Update$' 2>/dev/null | head -n1)
-[ -n "$window" ] || fail "no wizard window"
+window=$(wizard_window) || fail "no wizard window"
 click_through_update "$window" "$work" "$regfile" "$shots" "$WORK/presented.ppm" || fail "the update did not complete"
 wait "$pid"
 rc=$?

@@ -21,8 +21,7 @@ dump=$WORK/presented.ppm
 pid=$!
 CHILD_PIDS=$pid
 
-window=$(timeout 20 xdotool search --sync --name '^Stadiora 01/02 Update$' 2>/dev/null | head -n1)
-[ -n "$window" ] || fail "no wizard window"
+window=$(wizard_window) || fail "no wizard window"
 page_geometry "$work"
 wait_presented "$dump" 20 $((BUTTON_X + 4)) $((BUTTON_Y + 4)) "$FACE" "$BUTTON_X" "$BUTTON_Y" "$LIGHT" ||
   fail "the ready page was not shown"

@@ -34,8 +34,7 @@ check_screen() {
   UPDATER_PID=$!
   CHILD_PIDS="$UPDATER_PID $WM_PID"
   local id
-  id=$(timeout 20 xdotool search --sync --name '^Stadiora 01/02 Update$' 2>/dev/null | head -n1)
-  [ -n "$id" ] || fail "no window titled 'Stadiora 01/02 Update'"
+  id=$(wizard_window) || fail "no window titled 'Stadiora 01/02 Update'"
 
   # The frame the window manager reports: left, right, top, bottom.
   local extents=""

@@ -30,8 +30,7 @@ DUMP="$WORK/presented.ppm"
 UPDATER_PID=$!
 CHILD_PIDS=$UPDATER_PID
 
-id=$(timeout 20 xdotool search --sync --name '^Stadiora 01/02 Update$' 2>/dev/null | head -n1)
-[ -n "$id" ] || fail "no window titled 'Stadiora 01/02 Update'"
+id=$(wizard_window) || fail "no window titled 'Stadiora 01/02 Update'"
 geometry=$(timeout 10 xwininfo -id "$id")
 grep -q "Width: 640$" <<<"$geometry" || fail "client width is not 640: $geometry"
 grep -q "Height: 480$" <<<"$geometry" || fail "client height is not 480: $geometry"

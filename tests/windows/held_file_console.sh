@@ -13,22 +13,15 @@ key_tool=$(realpath "$3")
 build=$(realpath "$4")
 top=$(realpath "$(dirname "$0")/../..")
 source "$top/tools/install_fixture.bash"
+source "$(dirname "$0")/lib/wine_prefix.bash"
 
-export WINEPREFIX=${WINEPREFIX:-$build/wine-prefix}
-export WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEDEBUG=-all
-unset DISPLAY WAYLAND_DISPLAY WINEARCH
 root=$(mktemp -d)
 holder=""
 trap '[ -n "$holder" ] && kill "$holder" 2>/dev/null; rm -rf "$root"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-wineserver -p10 </dev/null >/dev/null 2>&1 || true
-timeout 120 wineboot </dev/null >/dev/null 2>&1 || fail "the Wine prefix did not start"
-run_exe() { timeout 60 wine "$exe" "$@"; }
-updater=run_exe
-make_fixture "$root" 4 >"$root/fixture.log" 2>&1 || fail "could not prepare the files: $(cat "$root/fixture.log")"
-cp "$exe" "$work/"
+start_wine_prefix
+make_exe_fixture "$root"
 win_game=$(winepath -w "$game" 2>/dev/null)
 timeout 60 wine "$key_tool" set 64 REG_SZ "$win_game" 'Version 3.69' >/dev/null || fail "could not write the game key"
 held='\data\dan.lng'

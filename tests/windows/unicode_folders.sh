@@ -15,13 +15,8 @@ key_tool=$(realpath "$2")
 build=$(realpath "$3")
 top=$(realpath "$(dirname "$0")/../..")
 source "$top/tools/install_fixture.bash"
+source "$(dirname "$0")/lib/wine_prefix.bash"
 
-# The prefix tools/test-windows.sh makes and serves; its first boot, when
-# this test runs alone, takes about 20 s.
-export WINEPREFIX=${WINEPREFIX:-$build/wine-prefix}
-export WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEDEBUG=-all
-unset DISPLAY WAYLAND_DISPLAY WINEARCH
 drive_c=$WINEPREFIX/drive_c
 root=$(mktemp -d)
 # A drive the prefix gets while its server runs (as a drive plugged in or
@@ -40,16 +35,10 @@ for locale in fr_FR ru_RU ja_JP; do
     fail "localedef could not make $locale.UTF-8 (is the locales package installed?)"
 done
 
-# One server for the whole table; it ends 10 s after its last program when
-# this test started it (a server already running stays as it is).
-wineserver -p10 </dev/null >/dev/null 2>&1 || true
-timeout 120 wineboot </dev/null >/dev/null 2>&1 || fail "the Wine prefix did not start"
-
-# The files, old and new, and the package packed by updater.exe itself.
-run_exe() { timeout 60 wine "$exe" "$@"; }
-updater=run_exe
-make_fixture "$root" 4 >"$root/fixture.log" 2>&1 || fail "could not prepare the files: $(cat "$root/fixture.log")"
-cp "$exe" "$work/"
+# One server for the whole table, and the files, old and new, packed by
+# updater.exe itself.
+start_wine_prefix
+make_exe_fixture "$root"
 
 # The Unix form of a path on drive C: (or the added Q:) of the prefix.
 unix_path() {  # <C:\...>

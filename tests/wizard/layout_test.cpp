@@ -117,13 +117,13 @@ TEST_F(WizardTest, PagesFollowTheScreenSize) {
     }
     // The progress bar and the typed folder go by the frame and the box.
     show(PAGE_UPDATING);
-    EXPECT_EQ(updater().bar_x, 100);
-    EXPECT_EQ(updater().bar_y, 180);
-    EXPECT_EQ(updater().bar_width, 400);
+    EXPECT_EQ(updater().progress_frame.x, 100);
+    EXPECT_EQ(updater().progress_frame.y, 180);
+    EXPECT_EQ(updater().progress_frame.width, 400);
     show(PAGE_ENTER_FOLDER);
-    EXPECT_EQ(updater().bar_x, 110);
-    EXPECT_EQ(updater().bar_y, 220);
-    EXPECT_EQ(updater().bar_width, 380);
+    EXPECT_EQ(updater().folder_box.x, 110);
+    EXPECT_EQ(updater().folder_box.y, 220);
+    EXPECT_EQ(updater().folder_box.width, 380);
 }
 
 TEST_F(WizardTest, ARepaintKeepsTheCornerExitAndMakesTheOthersAnewRaised) {
@@ -344,7 +344,7 @@ TEST_F(WizardTest, ACharacterThatMakesTheFolderTooWideIsRefused) {
     show(PAGE_ENTER_FOLDER);
     // Fill the box up to the last character that fits.
     std::string folder;
-    while (QMIO::text_width(1, (folder + "W").c_str()) <= updater().bar_width) folder += 'W';
+    while (QMIO::text_width(1, (folder + "W").c_str()) <= updater().folder_box.width) folder += 'W';
     std::snprintf(updater().install_folder, UPDATER_TEXT_SIZE, "%s", folder.c_str());
     show(PAGE_ENTER_FOLDER);
     key('W', 'W');
@@ -352,7 +352,7 @@ TEST_F(WizardTest, ACharacterThatMakesTheFolderTooWideIsRefused) {
     EXPECT_EQ(std::string(updater().install_folder), folder);
     key(0, 'i');
     program.frame();
-    if (QMIO::text_width(1, (folder + "i").c_str()) <= updater().bar_width) {
+    if (QMIO::text_width(1, (folder + "i").c_str()) <= updater().folder_box.width) {
         EXPECT_EQ(std::string(updater().install_folder), folder + "i");
     }
     EXPECT_EQ(std::string(slot(2).text), std::string(updater().install_folder) + "|");

@@ -3,38 +3,71 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
 #include <string>
 
 #include "wizard/messages.h"
 
 namespace {
 
+struct NamedTable {
+    const char* name;
+    const char* const* texts;
+};
+#define TABLE(name) (NamedTable{#name, name})
+
 // clang-format off
-const char* const* const ALL_TABLES[] = {
-    MSG_README_FILE,     MSG_LANGUAGE_NAME,     MSG_BACK,           MSG_NEXT,
-    MSG_FINISH,          MSG_EXIT,              MSG_YES,            MSG_NO,
-    MSG_SOURCE_MISSING,  MSG_CLICK_NEXT_CONTINUE, MSG_TITLE,        MSG_NOT_INSTALLED,
-    MSG_REINSTALL,       MSG_CURRENT_VERSION,   MSG_NEW_VERSION,    MSG_CLICK_NEXT_UPDATE,
-    MSG_INCOMPATIBLE,    MSG_UPDATING,          MSG_COMPLETED,      MSG_INSTALL_CORRUPT,
-    MSG_UPDATE_CORRUPT,  MSG_QUICKSTART_OLD,    MSG_QUICKSTART_DELETE, MSG_FOLDER_PROMPT,
-    MSG_WRITE_ERROR,
+const NamedTable ALL_TABLES[] = {
+    TABLE(MSG_README_FILE),     TABLE(MSG_LANGUAGE_NAME),       TABLE(MSG_BACK),
+    TABLE(MSG_NEXT),            TABLE(MSG_FINISH),              TABLE(MSG_EXIT),
+    TABLE(MSG_YES),             TABLE(MSG_NO),                  TABLE(MSG_SOURCE_MISSING),
+    TABLE(MSG_CLICK_NEXT_CONTINUE), TABLE(MSG_TITLE),           TABLE(MSG_NOT_INSTALLED),
+    TABLE(MSG_REINSTALL),       TABLE(MSG_CURRENT_VERSION),     TABLE(MSG_NEW_VERSION),
+    TABLE(MSG_CLICK_NEXT_UPDATE), TABLE(MSG_INCOMPATIBLE),      TABLE(MSG_UPDATING),
+    TABLE(MSG_COMPLETED),       TABLE(MSG_INSTALL_CORRUPT),     TABLE(MSG_UPDATE_CORRUPT),
+    TABLE(MSG_QUICKSTART_OLD),  TABLE(MSG_QUICKSTART_DELETE),   TABLE(MSG_FOLDER_PROMPT),
+    TABLE(MSG_WRITE_ERROR),
 };
 // clang-format on
+
+// The names of the tables the wizard's header declares.
+std::set<std::string> declared_tables() {
+    std::ifstream header(std::filesystem::path(UPDATER_SOURCE_DIR) / "src" / "wizard" /
+                         "messages.h");
+    const std::regex declaration(R"(^extern MessageTable (\w+);)");
+    std::set<std::string> names;
+    std::smatch match;
+    for (std::string line; std::getline(header, line);)
+        if (std::regex_search(line, match, declaration)) names.insert(match[1]);
+    return names;
+}
 
 // Every byte above 127 that the texts may hold.
 const std::string ALLOWED_HIGH =
     "\xBF\xE0\xE1\xE3\xE4\xE5\xE6\xE7\xE8\xE9\xEA\xEC\xED\xF1\xF3\xF6\xF8\xFC";
 
+// A table added to the header and not here would go unchecked.
+TEST(Messages, TheChecksCoverEveryDeclaredTable) {
+    std::set<std::string> checked;
+    for (const NamedTable& table : ALL_TABLES) checked.insert(table.name);
+    const std::set<std::string> declared = declared_tables();
+    ASSERT_FALSE(declared.empty()) << "wizard/messages.h was not read";
+    EXPECT_EQ(checked, declared);
+}
+
 TEST(Messages, EveryTableHasATextInEveryLanguageAndOnlyKnownLetters) {
-    EXPECT_EQ(std::size(ALL_TABLES), 25u);
-    for (const char* const* table : ALL_TABLES) {
+    for (const NamedTable& table : ALL_TABLES) {
         for (int language = 0; language < LANGUAGE_COUNT; ++language) {
-            ASSERT_NE(table[language], nullptr);
-            for (const char* p = table[language]; *p != '\0'; ++p) {
+            ASSERT_NE(table.texts[language], nullptr) << table.name << "[" << language << "]";
+            for (const char* p = table.texts[language]; *p != '\0'; ++p) {
                 const auto byte = static_cast<unsigned char>(*p);
                 EXPECT_TRUE(byte >= 32 &&
                             (byte < 127 || ALLOWED_HIGH.find(*p) != std::string::npos))
-                    << "byte " << int(byte) << " in \"" << table[language] << "\"";
+                    << "byte " << int(byte) << " in " << table.name << "[" << language << "]: \""
+                    << table.texts[language] << "\"";
             }
         }
     }

@@ -11,12 +11,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "install/registry.h"
 #include "platform/platform.h"
+#include "support/file_content.h"
 #include "support/program.h"
 #include "support/system.h"
 #include "wizard_fixture.h"
@@ -24,14 +24,9 @@
 namespace wizard_test {
 namespace {
 
-constexpr const char* KEY = "Software\\Quillmoor Ltd\\Stadiora 01-02";
+using testing_support::read_file;
 
-[[maybe_unused]] std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
+constexpr const char* KEY = "Software\\Quillmoor Ltd\\Stadiora 01-02";
 
 class Registry : public ::testing::Test {
 protected:

@@ -69,6 +69,14 @@ wait_for_line() {
   return 1
 }
 
+# The id of the wizard's window once it is there (waiting up to 20 s); fails
+# when none appears.
+wizard_window() {
+  local id
+  id=$(timeout 20 xdotool search --sync --name '^Stadiora 01/02 Update$' 2>/dev/null | head -n1)
+  [ -n "$id" ] && echo "$id"
+}
+
 # Grabs a window and compares it with a dump (top 5 bits of each channel),
 # trying a few times in case a present was still on its way.
 screenshot_matches() {  # <tool> <window-id> <dump>
@@ -82,4 +90,86 @@ screenshot_matches() {  # <tool> <window-id> <dump>
   done
   cat "$WORK/compare.log" >&2
   return 1
+}
+
+# ---- The wizard of tools/install_fixture.bash in a window, for the scripts
+# that end it in the middle of an update. They source install_fixture.bash
+# and click_through.bash too and set tool (x11_window_tool); the wizard's
+# process id is in pid.
+
+# Whether the wizard still runs (a process that has ended but is not yet
+# reaped does not count).
+running() {
+  local state
+  state=$(ps -o stat= -p "$pid" 2>/dev/null)
+  [ -n "$state" ] && [ "${state:0:1}" != Z ]
+}
+
+# Starts the wizard (with the arguments given) on a new X server and waits
+# until it shows the ready page (the pages' golden image). Sets pid.
+start_wizard() {
+  local golden
+  golden="$(dirname "${BASH_SOURCE[0]}")/../../golden/page_ready.png"
+  [ -s "$WORK/ready.ppm" ] || convert "$golden" "$WORK/ready.ppm" ||
+    fail "could not read the golden ready page"
+  start_xvfb
+  rm -f "$WORK/shown.ppm"
+  (cd "$work" && UPDATER_BACKEND=sdl UPDATER_PRESENT_DUMP="$WORK/shown.ppm" exec "$updater" "$@") \
+    >"$WORK/updater.log" 2>&1 &
+  pid=$!
+  CHILD_PIDS=$pid
+  local i
+  for i in $(seq 1 600); do
+    "$tool" compare "$WORK/shown.ppm" "$WORK/ready.ppm" 2>/dev/null && return 0
+    running || fail "the wizard ended before showing the ready page"
+    sleep 0.1
+  done
+  fail "the wizard did not show the ready page"
+}
+
+# wait_for_end SECONDS SINCE WHAT: waits up to SECONDS for the wizard to end;
+# sets ended_ms (since SINCE, date +%s%N) and rc. Fails when it still runs
+# then, saying how long after WHAT.
+wait_for_end() {
+  local i
+  for i in $(seq 1 $(($1 * 50))); do
+    running || break
+    sleep 0.02
+  done
+  ended_ms=$(( ($(date +%s%N) - $2) / 1000000 ))
+  running && fail "the wizard still runs ${ended_ms} ms after $3"
+  wait "$pid"
+  rc=$?
+  CHILD_PIDS=""
+}
+
+# stop_under_way KIND [ARGS...]: starts the wizard (with ARGS), clicks
+# "Next >" and stops the process (SIGSTOP) in the middle of the update, at a
+# chosen moment however fast the machine copies: once the first file is
+# replaced, or, on a file system where copies wait under names (KIND other
+# than native), with a dozen copies waiting. The caller goes on from there.
+stop_under_way() {
+  local kind=$1 window first old_inode i
+  shift
+  start_wizard "$@"
+  window=$(wizard_window) || fail "no wizard window"
+  first="$game${INSTALL_FILES[0]}"
+  old_inode=$(stat -c %i "$first")
+  page_geometry "$work"
+  click_button "$window" "$WORK/shown.ppm" "$BUTTON_X" "$BUTTON_Y" || fail "\"Next >\" was not pressed"
+  for i in $(seq 1 6000); do
+    under_way "$kind" "$first" "$old_inode" && break
+    running || fail "the wizard ended before the update started"
+    sleep 0.01
+  done
+  under_way "$kind" "$first" "$old_inode" || fail "the update did not start"
+  kill -STOP "$pid"
+}
+
+under_way() {  # <kind> <first target> <its inode before the run>
+  if [ "$1" = native ]; then
+    [ "$(stat -c %i "$2" 2>/dev/null)" != "$3" ]
+  else
+    [ "$(find "$game" -name '.*.updating-*' | wc -l)" -ge 12 ]
+  fi
 }
