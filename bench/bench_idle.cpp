@@ -40,7 +40,7 @@ int run_idle_child(const char* backend_name) {
         return 2;
     }
     return frame::run_program(
-        "", []() -> QMIO* { return new IdleApp(); },
+        {}, []() -> QMIO* { return new IdleApp(); },
         [](QMIO* app) { delete static_cast<IdleApp*>(app); });
 }
 

@@ -85,7 +85,7 @@ void BM_WholeUpdate(benchmark::State& state) {
         frame::reset_state();
         platform::headless::HeadlessBackend& backend = platform::headless::select_fresh();
         frame::ProgramRun run;
-        run.start("", []() -> QMIO* { return new (std::nothrow) UPDATER(); });
+        run.start({}, []() -> QMIO* { return new (std::nothrow) UPDATER(); });
         auto* updater = static_cast<UPDATER*>(run.object());
         while (updater->page != PAGE_READY && run.step()) {
         }

@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_shipped_header(data, size);
 
     const InstallTable& table = FUZZ_TABLE;
-    const size_t header_size = static_cast<size_t>(table.count) * 4;
+    const size_t header_size = PackageHeader::size(table);
     std::ofstream(scratch.work / "update.dat", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     PackageHeader header;

@@ -1,7 +1,7 @@
 // The program: reads its options; answers --help and --version; with
-// -silent runs without a window, otherwise picks the backend, joins the
-// arguments into one argument text and runs the wizard. Every run that
-// works keeps a log: the file -log names, else the program's own.
+// -silent runs without a window, otherwise picks the backend and runs the
+// wizard with the options read. Every run that works keeps a log: the file
+// -log names, else the program's own.
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -81,9 +81,8 @@ int main(int argc_given, char** argv_given) {
         log_close();
         return 2;
     }
-    const std::string arguments = argument_text(argc, argv);
     const int code = frame::run_program(
-        arguments.c_str(), []() -> QMIO* { return new (std::nothrow) UPDATER(); },
+        options, []() -> QMIO* { return new (std::nothrow) UPDATER(); },
         [](QMIO* app) { delete static_cast<UPDATER*>(app); });
     if (const int signal = platform::interruption())
         log_event("interrupted by %s", platform::interruption_name(signal));

@@ -6,9 +6,9 @@
 
 namespace frame {
 
-void ProgramRun::start(const char* command_line, QMIO* (*make_app)()) {
+void ProgramRun::start(const ProgramOptions& options, QMIO* (*make_app)()) {
     AppState& app = context().app;
-    app.command_line = command_line;
+    app.options = options;
     app.exit_code = 0;
     app_object = make_app();
     app.running = true;
@@ -38,9 +38,9 @@ int ProgramRun::finish(void (*destroy_app)(QMIO*)) {
     return app.exit_code;
 }
 
-int run_program(const char* command_line, QMIO* (*make_app)(), void (*destroy_app)(QMIO*)) {
+int run_program(const ProgramOptions& options, QMIO* (*make_app)(), void (*destroy_app)(QMIO*)) {
     ProgramRun run;
-    run.start(command_line, make_app);
+    run.start(options, make_app);
     while (run.step()) {
     }
     return run.finish(destroy_app);

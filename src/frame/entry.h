@@ -1,6 +1,8 @@
 // The program's entry point, shared by the real main() and the tests.
 #pragma once
 
+#include "frame/options.h"
+
 class QMIO;
 
 namespace frame {
@@ -9,9 +11,9 @@ namespace frame {
 // time; run_program strings them together.
 class ProgramRun {
 public:
-    // Stores the argument text, creates the application object (whose
+    // Stores the program's options, creates the application object (whose
     // constructor is the start-up sequence) and runs the first frame.
-    void start(const char* command_line, QMIO* (*make_app)());
+    void start(const ProgramOptions& options, QMIO* (*make_app)());
     // One iteration: stops at a close request seen at the top, else pumps
     // (dispatch, present) and runs a frame. False once the loop has ended.
     bool step();
@@ -26,6 +28,6 @@ private:
 };
 
 // Runs the whole program and returns its exit code.
-int run_program(const char* command_line, QMIO* (*make_app)(), void (*destroy_app)(QMIO*));
+int run_program(const ProgramOptions& options, QMIO* (*make_app)(), void (*destroy_app)(QMIO*));
 
 }  // namespace frame

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "frame/options.h"
 #include "platform/platform.h"
 #include "render/font.h"
 #include "render/surface.h"
@@ -19,7 +20,8 @@ struct AppState {
     QMIO* active_qmio = nullptr;
     bool running = false;
     bool close_requested = false;
-    const char* command_line = nullptr;
+    // The program's options, read once from its arguments at start.
+    ProgramOptions options;
     // Exit code the entry point returns (0 unless the application sets it).
     int exit_code = 0;
     // Set by the application when its last frame left work in progress, so

@@ -30,16 +30,6 @@ ProgramOptions read_options(int argc, const char* const* argv) {
     return options;
 }
 
-std::string argument_text(int argc, const char* const* argv) {
-    std::string text;
-    for (int i = 1; i < argc; ++i) {
-        if (!text.empty()) text += ' ';
-        text += argv[i];
-        if (std::strcmp(argv[i], "-log") == 0 && i + 1 < argc) ++i;
-    }
-    return text;
-}
-
 std::string usage_text(const char* log_path) {
     std::string text =
         "Usage: updater [-silent] [-log FILE] [-pack]\n"

@@ -21,11 +21,6 @@ struct ProgramOptions {
 // Reads the arguments after the program's name (argv[1] to argv[argc - 1]).
 ProgramOptions read_options(int argc, const char* const* argv);
 
-// The argument text the wizard is given: the arguments after the program's
-// name joined by spaces, the log's file name left out (so that the "-pack"
-// test does not find it there).
-std::string argument_text(int argc, const char* const* argv);
-
 // What "--help" prints: the options, the exit codes and where the log is
 // (log_path: the program's own log, or null when the system names no place
 // for it). Lines end in "\n".

@@ -21,7 +21,7 @@ QMIO::~QMIO() {
     if (app.active_qmio == this) app.active_qmio = nullptr;
 }
 
-const char* QMIO::get_command_line() { return frame::context().app.command_line; }
+const ProgramOptions& QMIO::get_options() { return frame::context().app.options; }
 
 void QMIO::message_box(const char* caption, const char* text) {
     frame::context().backend().message_box(caption, text);

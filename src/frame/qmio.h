@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "frame/options.h"
 #include "render/draw.h"
 #include "render/status.h"
 
@@ -28,7 +29,8 @@ public:
     virtual bool run_frame() = 0;      // slot 1
 
     // ------------------------------------------------ main loop (frame/)
-    static const char* get_command_line();
+    // The options the program was started with (frame/options.h).
+    static const ProgramOptions& get_options();
     static void pump_messages();
     static void message_box(const char* caption, const char* text);
     // The code the program exits with (0 unless set).

@@ -36,8 +36,8 @@ const char* parse_line(const char* line, size_t length, Sha256Digest& digest) {
     ++at;
     // The mode mark: ' ' text, '*' binary (the same bytes are read either way).
     if (at < length && (line[at] == ' ' || line[at] == '*')) ++at;
-    const size_t name_length = std::strlen(CHECKSUMMED_NAME);
-    if (length - at != name_length || std::memcmp(line + at, CHECKSUMMED_NAME, name_length) != 0)
+    const size_t name_length = std::strlen(PACKAGE_FILE_NAME);
+    if (length - at != name_length || std::memcmp(line + at, PACKAGE_FILE_NAME, name_length) != 0)
         return length == at ? NOT_A_LINE : "the checksum file names another file than update.dat";
     return nullptr;
 }
@@ -56,7 +56,7 @@ void digest_to_hex(const Sha256Digest& digest, char (&out)[2 * platform::SHA256_
 void format_checksum_line(const Sha256Digest& digest, char (&out)[CHECKSUM_LINE_SIZE]) {
     char hex[HEX_DIGITS + 1];
     digest_to_hex(digest, hex);
-    std::snprintf(out, sizeof out, "%s  %s\n", hex, CHECKSUMMED_NAME);
+    std::snprintf(out, sizeof out, "%s  %s\n", hex, PACKAGE_FILE_NAME);
 }
 
 const char* parse_checksum_file(const char* bytes, size_t length, Sha256Digest& digest) {

@@ -4,12 +4,11 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
+#include "install/package_header.h"
 #include "platform/platform.h"
 
-constexpr const char* CHECKSUM_FILE_NAME = "update.dat.sha256";
-// The package the checksum file names.
-constexpr const char* CHECKSUMMED_NAME = "update.dat";
 // A checksum file longer than this is no checksum line for the package.
 constexpr size_t CHECKSUM_FILE_MAX = 1024;
 
@@ -20,7 +19,8 @@ void digest_to_hex(const Sha256Digest& digest, char (&out)[2 * platform::SHA256_
 
 // The checksum file's one line for the package, "<hex>  update.dat\n",
 // with a terminator.
-constexpr size_t CHECKSUM_LINE_SIZE = 2 * platform::SHA256_BYTES + 2 + 10 + 1 + 1;
+constexpr size_t CHECKSUM_LINE_SIZE =
+    2 * platform::SHA256_BYTES + 2 + std::char_traits<char>::length(PACKAGE_FILE_NAME) + 1 + 1;
 void format_checksum_line(const Sha256Digest& digest, char (&out)[CHECKSUM_LINE_SIZE]);
 
 // Reads the digest of the package from the bytes of a checksum file, as

@@ -25,6 +25,21 @@ LookupProblem read_problem(const char* name, LookupProblem missing, LookupProble
     return missing;
 }
 
+// Reads value name of the product key into buffer and logs it after
+// log_name; false, with why in problem, when it cannot be read.
+bool read_value(const char* name, char (&buffer)[INSTALL_TEXT_SIZE], const char* log_name,
+                LookupProblem missing, LookupProblem too_long, LookupProblem& problem) {
+    if (!registry_read(PRODUCT_KEY_NAME, name, buffer, sizeof buffer)) {
+        char step[40];
+        std::snprintf(step, sizeof step, "read %s", name);
+        log_failure(step);
+        problem = read_problem(name, missing, too_long);
+        return false;
+    }
+    log_event("%s %s", log_name, buffer);
+    return true;
+}
+
 }  // namespace
 
 InstallationLookup look_up_installation() {
@@ -35,13 +50,9 @@ InstallationLookup look_up_installation() {
         registry_location(PRODUCT_KEY_NAME, where, sizeof where);
         log_event("registry-key %s", where);
     }
-    if (!registry_read(PRODUCT_KEY_NAME, "Version", found.version, sizeof found.version)) {
-        log_failure("read Version");
-        found.problem =
-            read_problem("Version", LookupProblem::no_version, LookupProblem::version_too_long);
+    if (!read_value("Version", found.version, "installed-version", LookupProblem::no_version,
+                    LookupProblem::version_too_long, found.problem))
         return found;
-    }
-    log_event("installed-version %s", found.version);
     // Installations recorded as 3.69 are shown as 3.70; the registry keeps
     // what it holds.
     if (char* old = std::strstr(found.version, "3.69")) {
@@ -49,13 +60,9 @@ InstallationLookup look_up_installation() {
         old[3] = '0';
     }
     found.result = LookupResult::no_location;
-    if (!registry_read(PRODUCT_KEY_NAME, "Location", found.folder, sizeof found.folder)) {
-        log_failure("read Location");
-        found.problem =
-            read_problem("Location", LookupProblem::no_location, LookupProblem::location_too_long);
+    if (!read_value("Location", found.folder, "location", LookupProblem::no_location,
+                    LookupProblem::location_too_long, found.problem))
         return found;
-    }
-    log_event("location %s", found.folder);
 
     found.result = LookupResult::no_executable;
     InstallPath executable;

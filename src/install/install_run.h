@@ -10,12 +10,7 @@
 #include "install/package_header.h"
 #include "install/run_plan.h"
 #include "install/target_checks.h"
-
-namespace platform {
-struct PendingFile;
-struct SourceFile;
-struct RunLock;
-}  // namespace platform
+#include "platform/platform.h"
 
 enum class StepOutcome : uint8_t {
     progressed,      // the step did its work; the run goes on
@@ -32,6 +27,10 @@ struct StepReport {
     // yet on its target: it waits for its group to reach the disk.
     int done = 0;
     int total = INSTALL_FILE_COUNT;
+    // The bytes of the images of those steps, of all the package's images;
+    // both 0 until the package is open.
+    int64_t bytes_done = 0;
+    int64_t bytes_total = 0;
     // A write problem found by the checks before the run for want of room:
     // how much; zero otherwise.
     RoomShortfall room;
@@ -105,6 +104,7 @@ public:
     int replaced() const;
 
 private:
+    StepReport take_step(const char* install_folder, const char* readme_file);
     StepOutcome start(const char* install_folder, const char* readme_file);
     StepOutcome open_package(const char* readme_file);
     StepOutcome check_package(const char* install_folder, const char* readme_file);
@@ -114,17 +114,18 @@ private:
     StepOutcome move_readme(int index, const char* readme_file);
     StepOutcome record_version();
     // finish(), but with may_wait a copy whose target is held open stays
-    // waiting, with those after it, until BUSY_TARGET_WAIT_MS have passed.
-    enum class Commit : uint8_t { done, busy, failed };
-    Commit commit_waiting(bool may_wait);
+    // waiting, with those after it, until BUSY_TARGET_WAIT_MS have passed:
+    // committed when no copy waits any more, busy while one waits for its
+    // target, failed when one could not be committed.
+    platform::CommitResult commit_waiting(bool may_wait);
     // A group's last copy is made: the group before it, flushed meanwhile,
     // is committed if it is not yet, and this one's flush started, to be
     // committed once done (seen after a later copy, at the next group's end
     // or at any commit of all that waits).
-    Commit commit_group();
+    platform::CommitResult commit_group();
     // Commits the first count waiting copies, flushed by now when they are
     // the ones whose flush was started; those after them go on waiting.
-    Commit commit_first(bool may_wait, int count);
+    platform::CommitResult commit_first(bool may_wait, int count);
     // A target is held open: whether to go on waiting for it (a hold met
     // after other copies were committed is a new one).
     bool keep_waiting(bool new_hold);

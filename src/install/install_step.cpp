@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr const char* PACKAGE_NAME = "update.dat";
-
 bool source_present(const char* name) {
     auto* file = platform::open_plain_file(name);
     if (file == nullptr) {
@@ -48,6 +46,16 @@ RunPhase InstallRun::phase() const {
 }
 
 StepReport InstallRun::step(const char* install_folder, const char* readme_file) {
+    StepReport report = take_step(install_folder, readme_file);
+    // The bytes come from the header, read once the package is open.
+    if (package != nullptr) {
+        report.bytes_done = header.images_length(table, report.done);
+        report.bytes_total = header.images_length(table, table.count);
+    }
+    return report;
+}
+
+StepReport InstallRun::take_step(const char* install_folder, const char* readme_file) {
     StepReport report;
     report.total = table.count;
     const int n = next;
@@ -57,9 +65,9 @@ StepReport InstallRun::step(const char* install_folder, const char* readme_file)
         report.done = n > 0 ? n - 1 : 0;
         report.replaced = replaced();
         if (platform::monotonic_ms() - busy_tried_ms < BUSY_RETRY_MS) return report;
-        const Commit commit = commit_waiting(true);
-        if (commit == Commit::busy) return report;
-        if (commit == Commit::failed) {
+        const platform::CommitResult commit = commit_waiting(true);
+        if (commit == platform::CommitResult::busy) return report;
+        if (commit == platform::CommitResult::failed) {
             report.outcome = StepOutcome::write_problem;
             planned = false;
             return report;
@@ -148,19 +156,18 @@ StepOutcome InstallRun::open_package(const char* readme_file) {
         if (is_readme_entry(table.entries[i]) && !source_present(readme_file))
             return StepOutcome::source_problem;
     platform::source_file_close(package);  // a start tried again
-    package = platform::source_file_open(PACKAGE_NAME);
-    const size_t header_size = static_cast<size_t>(table.count) * 4;
-    bool usable =
-        package != nullptr && platform::source_file_read(package, 0, header.bytes, header_size);
+    package = platform::source_file_open(PACKAGE_FILE_NAME);
+    bool usable = package != nullptr &&
+                  platform::source_file_read(package, 0, header.bytes, PackageHeader::size(table));
     package_size = platform::source_file_size(package);
-    const int64_t needed = usable ? header.image_offset(table, table.count) : 0;
+    const int64_t needed = usable ? header.announced_size(table) : 0;
     if (usable && !header.complete(table, package_size)) {
         char problem[160];
         std::snprintf(problem, sizeof problem,
                       "the package is %" PRId64 " bytes, its header announces %" PRId64
                       " (or a negative size)",
                       package_size, needed);
-        platform::record_failure(PACKAGE_NAME, problem);
+        platform::record_failure(PACKAGE_FILE_NAME, problem);
         usable = false;
     }
     if (!usable) {
@@ -183,12 +190,10 @@ StepOutcome InstallRun::check_package(const char* install_folder, const char* re
         return StepOutcome::progressed;
     }
     package_opened = false;
-    const size_t header_size = static_cast<size_t>(table.count) * 4;
     char line[300];
-    std::snprintf(line, sizeof line,
-                  "package %s %" PRId64 " bytes, %d images of %" PRId64 " bytes: complete",
-                  PACKAGE_NAME, package_size, table.count,
-                  header.image_offset(table, table.count) - static_cast<int64_t>(header_size));
+    std::snprintf(
+        line, sizeof line, "package %s %" PRId64 " bytes, %d images of %" PRId64 " bytes: complete",
+        PACKAGE_FILE_NAME, package_size, table.count, header.images_length(table, table.count));
     switch (check.state()) {
     case PackageCheckState::unchecked:
         log_event("%s, not verified (no %s)", line, CHECKSUM_FILE_NAME);
@@ -234,15 +239,15 @@ StepOutcome InstallRun::replace_entry(int index, const char* readme_file) {
     // waiting are committed first, so they stay in table order.
     // (A group whose target is held open is finished on the next steps.)
     if (outcome == StepOutcome::write_problem && is_pics_cfg_entry(table, index))
-        outcome = commit_waiting(true) != Commit::failed ? StepOutcome::progressed
+        outcome = commit_waiting(true) != platform::CommitResult::failed ? StepOutcome::progressed
                                                          : StepOutcome::write_problem;
     // A group is flushed once its last entry is copied, and committed once
     // that flush is done (seen after a copy of the next group, or at its end).
     if (outcome == StepOutcome::progressed && flushing > 0 && !waiting_on_busy &&
-        platform::pending_files_flush_ready() && commit_first(true, flushing) == Commit::failed)
+        platform::pending_files_flush_ready() && commit_first(true, flushing) == platform::CommitResult::failed)
         outcome = StepOutcome::write_problem;
     if (outcome == StepOutcome::progressed && plan.ends_group(index) && !waiting_on_busy &&
-        commit_group() == Commit::failed)
+        commit_group() == platform::CommitResult::failed)
         outcome = StepOutcome::write_problem;
     return outcome;
 }
@@ -275,9 +280,9 @@ StepOutcome InstallRun::copy_entry(int index) {
 
 StepOutcome InstallRun::move_readme(int index, const char* readme_file) {
     // Moved, not copied: the copies waiting go first, in table order.
-    const Commit commit = commit_waiting(true);
-    if (commit == Commit::failed) return StepOutcome::write_problem;
-    step_deferred = commit == Commit::busy;
+    const platform::CommitResult commit = commit_waiting(true);
+    if (commit == platform::CommitResult::failed) return StepOutcome::write_problem;
+    step_deferred = commit == platform::CommitResult::busy;
     if (step_deferred) return StepOutcome::progressed;
     const PlannedEntry& entry = plan.entries[index];
     platform::make_writable(entry.target);
@@ -305,10 +310,10 @@ StepOutcome InstallRun::record_version() {
     // The version is recorded only once the last copy is durable, and the
     // run is complete only once the version is: a version that could not be
     // stored is a failed run, not a success.
-    const Commit commit = commit_waiting(true);
-    step_deferred = commit == Commit::busy;
+    const platform::CommitResult commit = commit_waiting(true);
+    step_deferred = commit == platform::CommitResult::busy;
     if (step_deferred) return StepOutcome::progressed;
-    if (commit == Commit::failed) return StepOutcome::write_problem;
+    if (commit == platform::CommitResult::failed) return StepOutcome::write_problem;
     if (!registry_write(PRODUCT_KEY_NAME, "Version", NEW_VERSION_TEXT)) {
         log_failure("record Version");
         return StepOutcome::write_problem;
@@ -324,26 +329,26 @@ bool InstallRun::finish() {
         drop_waiting();
         return waiting_count == 0;
     }
-    return commit_waiting(false) == Commit::done;
+    return commit_waiting(false) == platform::CommitResult::committed;
 }
 
-InstallRun::Commit InstallRun::commit_waiting(bool may_wait) {
+platform::CommitResult InstallRun::commit_waiting(bool may_wait) {
     // The group flushed meanwhile goes first, in table order.
-    const Commit first = commit_first(may_wait, flushing);
-    if (first != Commit::done) return first;
+    const platform::CommitResult first = commit_first(may_wait, flushing);
+    if (first != platform::CommitResult::committed) return first;
     return commit_first(may_wait, waiting_count);
 }
 
-InstallRun::Commit InstallRun::commit_group() {
-    const Commit before = commit_first(true, flushing);
-    if (before != Commit::done || waiting_count == 0) return before;
+platform::CommitResult InstallRun::commit_group() {
+    const platform::CommitResult before = commit_first(true, flushing);
+    if (before != platform::CommitResult::committed || waiting_count == 0) return before;
     platform::pending_files_flush_start(waiting, waiting_count);
     flushing = waiting_count;
-    return Commit::done;
+    return platform::CommitResult::committed;
 }
 
-InstallRun::Commit InstallRun::commit_first(bool may_wait, int count) {
-    if (count <= 0 || waiting_count == 0) return Commit::done;
+platform::CommitResult InstallRun::commit_first(bool may_wait, int count) {
+    if (count <= 0 || waiting_count == 0) return platform::CommitResult::committed;
     // The old files this group replaces are freed on a worker while the
     // next groups are copied; those of the group before the last are freed
     // by now (the free space checked before the run counts two groups' old
@@ -380,7 +385,7 @@ InstallRun::Commit InstallRun::commit_first(bool may_wait, int count) {
         if (result == platform::CommitResult::committed) {
             received[plan.entries[index].folder] = true;
             entry_replaced[index] = true;
-            const int64_t size = header.slot(index) > 0 ? header.slot(index) : 0;
+            const int64_t size = header.image_length(table, index);
             log_event("replaced %s %" PRId64 " bytes", plan.entries[index].target, size);
             bytes += size;
             ++committed;
@@ -418,9 +423,9 @@ InstallRun::Commit InstallRun::commit_first(bool may_wait, int count) {
         }
         for (int i = left; i < count + later; ++i) waiting[i] = nullptr;
         waiting_count = left;
-        if (kept < count) return Commit::busy;
+        if (kept < count) return platform::CommitResult::busy;
         waiting_on_busy = false;
-        return Commit::done;
+        return platform::CommitResult::committed;
     }
     // Nothing after the failed entry reaches its target, the next group's
     // copies neither: the run goes back to it.
@@ -432,7 +437,7 @@ InstallRun::Commit InstallRun::commit_first(bool may_wait, int count) {
     waiting_on_busy = false;
     // That entry and the ones after it are tried again.
     next = failed + 1;
-    return Commit::failed;
+    return platform::CommitResult::failed;
 }
 
 int InstallRun::ms_until_next_try() const {

@@ -1,5 +1,7 @@
 // The installed game: finding it, opening its readme, deleting its
-// quick-start files. Texts are code page 1252, in buffers of 200 bytes.
+// quick-start files. Texts are held as the registry gives them (UTF-8 on
+// Windows, the system's own bytes elsewhere: platform::PATHS_ARE_UTF8), in
+// buffers of 200 bytes.
 #pragma once
 
 #include <cstdint>

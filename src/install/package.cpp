@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "install/checksum_file.h"
+#include "install/package_header.h"
 #include "install/run_log.h"
 #include "platform/platform.h"
 
@@ -18,28 +19,10 @@ void* pack_between_passes_context = nullptr;
 
 namespace {
 
-constexpr const char* PACKAGE_NAME = "update.dat";
 constexpr size_t COPY_BUFFER_SIZE = 65536;
 
 bool usable(const InstallTable& table) {
     return table.entries != nullptr && table.count >= 1 && table.count <= INSTALL_FILE_COUNT;
-}
-
-size_t header_size(const InstallTable& table) { return static_cast<size_t>(table.count) * 4; }
-
-int32_t slot(const unsigned char* header, int index) {
-    const unsigned char* p = header + static_cast<size_t>(index) * 4;
-    const uint32_t value =
-        uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-    return static_cast<int32_t>(value);
-}
-
-void set_slot(unsigned char* header, int index, uint32_t value) {
-    unsigned char* p = header + static_cast<size_t>(index) * 4;
-    p[0] = static_cast<unsigned char>(value);
-    p[1] = static_cast<unsigned char>(value >> 8);
-    p[2] = static_cast<unsigned char>(value >> 16);
-    p[3] = static_cast<unsigned char>(value >> 24);
 }
 
 // The length of a plain file, or -1 when it cannot be opened or measured.
@@ -55,10 +38,11 @@ int64_t measure(const char* name) {
 // The package's bytes as they now are on the disk through the system's
 // SHA-256, with large reads; false (recorded) when any cannot be read.
 bool hash_package(int64_t expected_size, Sha256Digest& digest) {
-    platform::SourceFile* package = platform::source_file_open(PACKAGE_NAME);
+    platform::SourceFile* package = platform::source_file_open(PACKAGE_FILE_NAME);
     if (package == nullptr) return false;
     bool hashed = platform::source_file_size(package) == expected_size;
-    if (!hashed) platform::record_failure(PACKAGE_NAME, "the package changed while it was packed");
+    if (!hashed)
+        platform::record_failure(PACKAGE_FILE_NAME, "the package changed while it was packed");
     platform::Sha256* hash = hashed ? platform::sha256_create() : nullptr;
     hashed = hash != nullptr;
     static unsigned char piece[1 << 20];
@@ -115,8 +99,7 @@ bool pack_update_package(const InstallTable& table) {
 
     // Sizing pass: every file must be there and fit a slot before the
     // package is touched.
-    unsigned char header[PACKAGE_HEADER_SIZE] = {};
-    size_t lengths[INSTALL_FILE_COUNT] = {};
+    PackageHeader header;
     for (int i = 0; i < table.count; ++i) {
         if (is_readme_entry(table.entries[i])) continue;  // its slot stays 0
         const int64_t length = measure(table.entries[i].file_name);
@@ -127,22 +110,21 @@ bool pack_update_package(const InstallTable& table) {
             log_failure("measure");
             return false;
         }
-        lengths[i] = static_cast<size_t>(length);
-        set_slot(header, i, static_cast<uint32_t>(length));
+        header.set_slot(i, static_cast<uint32_t>(length));
     }
     if (pack_between_passes != nullptr) pack_between_passes(pack_between_passes_context);
 
     // The package is built aside and replaces "update.dat" in one step only
     // once it is complete, so a failure keeps the old one.
-    platform::PendingFile* pending = platform::pending_file_create(PACKAGE_NAME);
+    platform::PendingFile* pending = platform::pending_file_create(PACKAGE_FILE_NAME);
     if (pending == nullptr) {
         log_failure("create");
         return false;
     }
     auto* package = platform::pending_file_stream(pending);
-    const size_t size = header_size(table);
-    bool written = std::fwrite(header, 1, size, package) == size;
-    if (!written) platform::record_system_error(PACKAGE_NAME);
+    const size_t size = PackageHeader::size(table);
+    bool written = std::fwrite(header.bytes, 1, size, package) == size;
+    if (!written) platform::record_system_error(PACKAGE_FILE_NAME);
     // Each file is copied whole, through the system, never held in memory;
     // one whose length is no longer what its slot says (it grew or shrank
     // since it was measured) fails the packing.
@@ -150,13 +132,13 @@ bool pack_update_package(const InstallTable& table) {
     for (int i = 0; written && i < table.count; ++i) {
         if (is_readme_entry(table.entries[i])) continue;
         const int64_t appended = platform::append_file(package, table.entries[i].file_name);
-        written = appended == static_cast<int64_t>(lengths[i]);
+        written = appended == header.slot(i);
         if (appended >= 0 && !written)
             platform::record_failure(table.entries[i].file_name,
                                      "its length changed while it was packed");
         // A write that failed names the package, which the platform cannot.
         if (!written && platform::last_failure().path[0] == '\0')
-            platform::record_error(PACKAGE_NAME, platform::last_failure().code);
+            platform::record_error(PACKAGE_FILE_NAME, platform::last_failure().code);
         if (written) {
             log_event("packed %s %" PRId64 " bytes", table.entries[i].file_name, appended);
             total += appended;
@@ -194,39 +176,37 @@ bool pack_update_package(const InstallTable& table) {
     }
     char hex[2 * platform::SHA256_BYTES + 1];
     digest_to_hex(digest, hex);
-    log_event("package %s written, %" PRId64 " bytes, SHA-256 %s in %s", PACKAGE_NAME, total, hex,
-              CHECKSUM_FILE_NAME);
+    log_event("package %s written, %" PRId64 " bytes, SHA-256 %s in %s", PACKAGE_FILE_NAME, total,
+              hex, CHECKSUM_FILE_NAME);
     return true;
 }
 
-bool extract_file(int index, const char* target_path, bool& source_problem) {
-    return extract_file(shipped_install_table(), index, target_path, source_problem);
-}
+namespace {
 
+// Opens "update.dat" at the image of entry index and gives its length; null
+// when the package is at fault.
 std::FILE* open_package_image(const InstallTable& table, int index, int64_t& image_size) {
     // An index the table does not have names no image in the package.
     if (!usable(table) || index < 0 || index >= table.count) return nullptr;
-    auto* package = platform::open_plain_file(PACKAGE_NAME);
+    auto* package = platform::open_plain_file(PACKAGE_FILE_NAME);
     if (package == nullptr) return nullptr;
-    unsigned char header[PACKAGE_HEADER_SIZE];
-    const size_t size = header_size(table);
-    if (std::fread(header, 1, size, package) != size) {
+    PackageHeader header;
+    const size_t size = PackageHeader::size(table);
+    if (std::fread(header.bytes, 1, size, package) != size) {
         std::fclose(package);
         return nullptr;
     }
-    // Slots are signed; a negative one moves the later images back.
-    int64_t offset = 0;
-    for (int i = 0; i < index; ++i)
-        if (!is_readme_entry(table.entries[i])) offset += slot(header, i);
-    if (offset < std::numeric_limits<long>::min() || offset > std::numeric_limits<long>::max() ||
-        std::fseek(package, static_cast<long>(offset), SEEK_CUR) != 0) {
+    const int64_t offset = header.image_offset(table, index);
+    if (offset < 0 || offset > std::numeric_limits<long>::max() ||
+        std::fseek(package, static_cast<long>(offset), SEEK_SET) != 0) {
         std::fclose(package);
         return nullptr;
     }
-    image_size = slot(header, index);
+    image_size = header.slot(index);
     return package;
 }
 
+// Copies image_size bytes from the package to target and closes the package.
 bool copy_package_image(std::FILE* package, int64_t image_size, std::FILE* target,
                         bool& source_problem) {
     auto* buffer = static_cast<unsigned char*>(std::malloc(COPY_BUFFER_SIZE));
@@ -247,6 +227,12 @@ bool copy_package_image(std::FILE* package, int64_t image_size, std::FILE* targe
     std::fclose(package);
     if (failed) source_problem = package_at_fault;
     return !failed;
+}
+
+}  // namespace
+
+bool extract_file(int index, const char* target_path, bool& source_problem) {
+    return extract_file(shipped_install_table(), index, target_path, source_problem);
 }
 
 bool extract_file(const InstallTable& table, int index, const char* target_path,
@@ -273,22 +259,4 @@ bool extract_file(const InstallTable& table, int index, const char* target_path,
     const bool closed = std::fclose(target) == 0;
     if (copied && !closed) source_problem = false;
     return copied && closed;
-}
-
-bool package_is_complete(const InstallTable& table) {
-    if (!usable(table)) return false;
-    auto* package = platform::open_plain_file(PACKAGE_NAME);
-    if (package == nullptr) return false;
-    unsigned char header[PACKAGE_HEADER_SIZE];
-    const size_t size = header_size(table);
-    bool whole = std::fread(header, 1, size, package) == size;
-    int64_t needed = static_cast<int64_t>(size);
-    for (int i = 0; whole && i < table.count; ++i) {
-        if (is_readme_entry(table.entries[i])) continue;
-        if (slot(header, i) < 0) whole = false;
-        needed += slot(header, i);
-    }
-    whole = whole && std::fseek(package, 0, SEEK_END) == 0 && std::ftell(package) >= needed;
-    std::fclose(package);
-    return whole;
 }

@@ -1,8 +1,6 @@
-// The update package: a header of 46 sizes and the file images back to back.
+// Packing the update package, and copying one file image back out of it
+// (its layout: install/package_header.h).
 #pragma once
-
-#include <cstdint>
-#include <cstdio>
 
 #include "install/file_table.h"
 
@@ -22,18 +20,6 @@ bool pack_update_package(const InstallTable& table);
 bool extract_file(int index, const char* target_path, bool& source_problem);
 bool extract_file(const InstallTable& table, int index, const char* target_path,
                   bool& source_problem);
-
-// The two halves of extract_file, for callers that write the image
-// somewhere else: open_package_image opens "update.dat" at the image of
-// entry index and gives its length (null when the package is at fault);
-// copy_package_image copies it to target and closes the package.
-std::FILE* open_package_image(const InstallTable& table, int index, int64_t& image_size);
-bool copy_package_image(std::FILE* package, int64_t image_size, std::FILE* target,
-                        bool& source_problem);
-
-// True when "update.dat" holds its header and every image its slots
-// announce, with no slot negative: nothing will come up short half-way.
-bool package_is_complete(const InstallTable& table);
 
 // Called, when set, between the sizing pass and the copy pass of the packing
 // (tests change a source file there); null in the program.

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr const char* PACKAGE_NAME = "update.dat";
 // Large reads keep the hashing close to what the system's disk and hash
 // can do, with little cost per call.
 constexpr size_t PIECE_BYTES = size_t{1} << 20;
@@ -61,11 +60,11 @@ PackageCheckState PackageCheck::begin(platform::SourceFile* package, int64_t siz
     expected_known = true;
     hash = platform::sha256_create();
     if (hash == nullptr) {
-        platform::record_failure(PACKAGE_NAME, platform::last_failure().text);
+        platform::record_failure(PACKAGE_FILE_NAME, platform::last_failure().text);
         return fail();
     }
     if (package == nullptr || size < 0) {
-        platform::record_failure(PACKAGE_NAME, "the package's size cannot be told");
+        platform::record_failure(PACKAGE_FILE_NAME, "the package's size cannot be told");
         return fail();
     }
     return current = PackageCheckState::checking;
@@ -76,7 +75,7 @@ PackageCheckState PackageCheck::advance(uint64_t budget_ms) {
     // One buffer for every check: a run checks one package at a time.
     static std::unique_ptr<unsigned char[]> piece(new (std::nothrow) unsigned char[PIECE_BYTES]);
     if (piece == nullptr) {
-        platform::record_failure(PACKAGE_NAME, "no memory to check the package");
+        platform::record_failure(PACKAGE_FILE_NAME, "no memory to check the package");
         return fail();
     }
     const uint64_t started = platform::monotonic_ms();
@@ -87,7 +86,7 @@ PackageCheckState PackageCheck::advance(uint64_t budget_ms) {
         if (length == 0) break;
         if (!platform::source_file_read(source, offset, piece.get(), length)) return fail();
         if (!platform::sha256_add(hash, piece.get(), length)) {
-            platform::record_failure(PACKAGE_NAME, platform::last_failure().text);
+            platform::record_failure(PACKAGE_FILE_NAME, platform::last_failure().text);
             return fail();
         }
         offset += static_cast<int64_t>(length);
@@ -97,7 +96,7 @@ PackageCheckState PackageCheck::advance(uint64_t budget_ms) {
     Sha256Digest actual;
     const bool finished = platform::sha256_finish(hash, actual);
     if (!finished) {
-        platform::record_failure(PACKAGE_NAME, platform::last_failure().text);
+        platform::record_failure(PACKAGE_FILE_NAME, platform::last_failure().text);
         return fail();
     }
     platform::sha256_destroy(hash);
@@ -110,7 +109,7 @@ PackageCheckState PackageCheck::advance(uint64_t budget_ms) {
         char text[160];
         std::snprintf(text, sizeof text, "the package does not match its checksum file %s",
                       CHECKSUM_FILE_NAME);
-        platform::record_failure(PACKAGE_NAME, text);
+        platform::record_failure(PACKAGE_FILE_NAME, text);
         char actual_hex[2 * platform::SHA256_BYTES + 1];
         char expected_hex[2 * platform::SHA256_BYTES + 1];
         digest_to_hex(actual, actual_hex);
@@ -124,7 +123,7 @@ PackageCheckState PackageCheck::advance(uint64_t budget_ms) {
 }
 
 PackageCheckState check_whole_package() {
-    platform::SourceFile* package = platform::source_file_open(PACKAGE_NAME);
+    platform::SourceFile* package = platform::source_file_open(PACKAGE_FILE_NAME);
     if (package == nullptr) return PackageCheckState::failed;
     PackageCheck check;
     PackageCheckState state = check.begin(package, platform::source_file_size(package));

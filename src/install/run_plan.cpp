@@ -57,7 +57,7 @@ bool plan_volumes(RunPlan& plan) {
 // The copies wait in groups until WAITING_COPIES_MAX copies or
 // WAITING_BYTES_MAX bytes wait; a move commits the group before it and
 // forms a group of its own.
-void plan_groups(RunPlan& plan, const PackageHeader& header) {
+void plan_groups(RunPlan& plan, const InstallTable& table, const PackageHeader& header) {
     int group = 0;
     int waiting_count = 0;
     int64_t waiting_bytes = 0;
@@ -73,7 +73,7 @@ void plan_groups(RunPlan& plan, const PackageHeader& header) {
         entry.group = group;
         if (entry.action != PlanAction::copy) continue;
         ++waiting_count;
-        waiting_bytes += header.slot(i) > 0 ? header.slot(i) : 0;
+        waiting_bytes += header.image_length(table, i);
         if (waiting_count >= WAITING_COPIES_MAX || waiting_bytes >= WAITING_BYTES_MAX) {
             ++group;
             waiting_count = 0;
@@ -130,13 +130,12 @@ bool make_run_plan(RunPlan& plan, const InstallTable& table, int first, const ch
             // leaves that target alone.
             entry.action =
                 !replaceable && is_pics_cfg_entry(file) ? PlanAction::pass_over : PlanAction::copy;
-            const int32_t size = header.slot(i);
-            entry.new_bytes = entry.action == PlanAction::copy && size > 0
-                                  ? in_blocks(static_cast<uint64_t>(size))
+            entry.new_bytes = entry.action == PlanAction::copy
+                                  ? in_blocks(static_cast<uint64_t>(header.image_length(table, i)))
                                   : 0;
         }
     }
     if (!plan_volumes(plan)) return false;
-    plan_groups(plan, header);
+    plan_groups(plan, table, header);
     return true;
 }

@@ -2,35 +2,17 @@
 // step after the other, with the outcome turned into an exit code.
 #include "install/silent_run.h"
 
-#include <cinttypes>
 #include <cstdio>
 
 #include "install/install_run.h"
 #include "install/installation.h"
 #include "install/package.h"
-#include "install/package_header.h"
 #include "install/registry.h"
 #include "install/run_log.h"
 #include "install/silent_output.h"
 #include "platform/platform.h"
 
 namespace {
-
-// The bytes of each entry's image, from the package's header, for the
-// progress line; false when the header cannot be read (the line then
-// counts files only).
-bool image_sizes(const InstallTable& table, int64_t (&sizes)[INSTALL_FILE_COUNT]) {
-    platform::SourceFile* package = platform::source_file_open("update.dat");
-    PackageHeader header;
-    const bool read =
-        package != nullptr &&
-        platform::source_file_read(package, 0, header.bytes, static_cast<size_t>(table.count) * 4);
-    platform::source_file_close(package);
-    if (!read) return false;
-    for (int i = 0; i < table.count; ++i)
-        sizes[i] = is_readme_entry(table.entries[i]) || header.slot(i) < 0 ? 0 : header.slot(i);
-    return true;
-}
 
 // The exit code of a run stopped by a signal, as a shell gives it to a
 // program the signal ended.
@@ -65,9 +47,6 @@ int update(const InstallTable& table, const char* readme_file, SilentOutput& out
     run.set_notice_sink(
         [](const char* line, void* context) { static_cast<SilentOutput*>(context)->error(line); },
         &output);
-    int64_t sizes[INSTALL_FILE_COUNT] = {};
-    bool sizes_known = false;
-    int64_t total_bytes = 0;
     char outcome[160];
     for (;;) {
         // A target another program holds is tried again at its time, not
@@ -79,17 +58,9 @@ int update(const InstallTable& table, const char* readme_file, SilentOutput& out
         const StepReport report = run.step(found.folder, readme_file);
         switch (report.outcome) {
         case StepOutcome::progressed:
-            if (!sizes_known && image_sizes(table, sizes)) {
-                sizes_known = true;
-                for (int i = 0; i < table.count; ++i) total_bytes += sizes[i];
-            }
-            if (report.done > 0) {
-                int64_t done_bytes = 0;
-                for (int i = 0; sizes_known && i < report.done && i < table.count; ++i)
-                    done_bytes += sizes[i];
-                output.progress(report.done, report.total, done_bytes,
-                                sizes_known ? total_bytes : 0, report.replaced);
-            }
+            if (report.done > 0)
+                output.progress(report.done, report.total, report.bytes_done, report.bytes_total,
+                                report.replaced);
             break;
         case StepOutcome::completed: {
             char folder[INSTALL_TEXT_SIZE * 4];

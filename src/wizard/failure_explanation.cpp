@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "install/package_header.h"
 #include "render/status.h"
 
 namespace {
@@ -11,7 +12,6 @@ namespace {
 using platform::ErrorClass;
 using Paragraphs = std::vector<std::string>;
 
-constexpr const char* PACKAGE_FILE = "update.dat";
 constexpr const char* RUN_AGAIN = ", then run the updater again.";
 constexpr const char* AS_ADMINISTRATOR = "Run the updater as administrator.";
 constexpr const char* REINSTALL = "Reinstall the game, then run the updater again.";
@@ -145,7 +145,7 @@ Paragraphs source_error(const CapturedFailure& captured, const ExplanationContex
         return assemble({"The updater may not read " + path, why, AS_ADMINISTRATOR}, where);
     default: break;
     }
-    const std::string what = name == PACKAGE_FILE
+    const std::string what = name == PACKAGE_FILE_NAME
                                  ? "The update package is damaged or incomplete: " + path
                                  : "The updater cannot read " + path;
     return assemble({what, why,

@@ -2,7 +2,6 @@
 #include "wizard/updater.h"
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <new>
 
@@ -62,8 +61,8 @@ UPDATER::UPDATER() {
     shown_page = -1;
     file_counter = 0;
 
-    const char* arguments = get_command_line();
-    const bool packing = arguments != nullptr && std::strstr(arguments, "-pack") != nullptr;
+    // "-pack" anywhere in the arguments, as the options read it.
+    const bool packing = get_options().pack;
     if (packing) {
         const bool packed = pack_update_package();
         message_box("Setup", packed ? "Packed files successfully !" : "Unable to pack files");

@@ -74,8 +74,8 @@ public:
     bool poll_widget(WIDGET* widget);
     void wrap_text(int16_t& slot, int16_t x, int16_t& y, int16_t width, const char* text);
 
-    // Installation: install/ does the work, wizard/installation.cpp maps
-    // its results to pages and draws the bar.
+    // Installation: install/ does the work, wizard/updater_installation.cpp
+    // maps its results to pages and draws the bar.
     bool find_installation();
     void install_step();
     void draw_progress_bar(int n, int total = INSTALL_FILE_COUNT);

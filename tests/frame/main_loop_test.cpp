@@ -28,13 +28,13 @@ protected:
 TEST_F(MainLoopTest, FirstFrameRunsBeforeAnyEventIsDispatched) {
     // The window's first paint is queued, but the first frame comes first.
     app->frame_limit = 2;
-    EXPECT_EQ(frame::run_program("", make_recording_app, forget_app), 0);
+    EXPECT_EQ(frame::run_program({}, make_recording_app, forget_app), 0);
     EXPECT_EQ(app->log, (std::vector<std::string>{"frame", "redraw", "frame"}));
 }
 
 TEST_F(MainLoopTest, FalseFromTheFirstFrameEndsBeforeAnyDispatch) {
     app->frame_limit = 1;
-    frame::run_program("", make_recording_app, forget_app);
+    frame::run_program({}, make_recording_app, forget_app);
     EXPECT_EQ(app->log, (std::vector<std::string>{"frame"}));
     EXPECT_TRUE(backend->presents.empty());
 }
@@ -44,7 +44,7 @@ TEST_F(MainLoopTest, CloseRequestIsSeenOnlyAtTheTopOfAnIteration) {
     // more frame; the window stays until shut-down.
     backend->push_close();
     frame::ProgramRun run;
-    run.start("", make_recording_app);
+    run.start({}, make_recording_app);
     EXPECT_TRUE(run.step());
     EXPECT_TRUE(frame::context().app.close_requested);
     EXPECT_TRUE(backend->window_exists);
@@ -57,7 +57,7 @@ TEST_F(MainLoopTest, CloseRequestIsSeenOnlyAtTheTopOfAnIteration) {
 
 TEST_F(MainLoopTest, OnePresentPerPumpAndOnlyWhenSomethingIsDirty) {
     frame::ProgramRun run;
-    run.start("", make_recording_app);
+    run.start({}, make_recording_app);
     run.step();  // the new buffer is wholly dirty
     ASSERT_EQ(backend->presents.size(), 1u);
     EXPECT_EQ(backend->presents[0].x1, 639);
@@ -70,7 +70,7 @@ TEST_F(MainLoopTest, OnePresentPerPumpAndOnlyWhenSomethingIsDirty) {
 
 TEST_F(MainLoopTest, IdlePumpWaitsButWorkInProgressNeverDoes) {
     frame::ProgramRun run;
-    run.start("", make_recording_app);
+    run.start({}, make_recording_app);
     run.step();  // something to present: no wait
     EXPECT_EQ(backend->waits, 0);
     run.step();  // nothing at all: waits for an event

@@ -69,13 +69,6 @@ INSTANTIATE_TEST_SUITE_P(
         return wizard_test::identifier("args " + joined(case_info.param));
     });
 
-TEST(ArgumentText, JoinsTheArgumentsWithoutTheLogFileName) {
-    const char* argv[] = {"updater", "a", "-log", "x-pack.log", "-pack", "-log"};
-    EXPECT_EQ(argument_text(6, argv), "a -log -pack -log");
-    const char* none[] = {"updater"};
-    EXPECT_EQ(argument_text(1, none), "");
-}
-
 TEST(Usage, NamesTheOptionsEveryExitCodeAndTheLog) {
     const std::string usage = usage_text("/home/p/.local/state/updater/updater.log");
     for (const char* part : {"-silent", "-log FILE", "-pack", "--help, -h, /?", "--version"})

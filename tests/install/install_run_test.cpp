@@ -17,6 +17,7 @@
 #include "install/registry.h"
 #include "install/run_log.h"
 #include "install/silent_run.h"
+#include "package_files.h"
 #include "platform/platform.h"
 #include "support/file_content.h"
 #include "support/program.h"
@@ -58,7 +59,9 @@ std::string relative(const InstallFile& entry) {
     return std::string(entry.subfolder).substr(1) + entry.file_name;
 }
 
-class InstallRun : public ::testing::Test {
+// A game folder and a package prepared for a whole update, run through the
+// wizard or without a window.
+class UpdateRun : public ::testing::Test {
 protected:
     void SetUp() override { prepare(shipped_install_table()); }
 
@@ -104,6 +107,14 @@ protected:
             testing_support::run_command({"umount", mount.string()});
 #endif
         registry.reset();
+    }
+
+    // Starts the update on the ready page and runs it until the wizard's
+    // file counter reads counter.
+    bool update_until_counter(int counter) {
+        start_on_ready_page();
+        program->click_caption("Next >");
+        return program->run_until([&] { return program->updater().file_counter == counter; });
     }
 
     int16_t page() { return program->updater().page; }
@@ -186,7 +197,7 @@ protected:
     std::unique_ptr<TestProgram> program;
 };
 
-TEST_F(InstallRun, WholeRunReplacesEveryFileRecordsTheVersionAndOpensTheReadme) {
+TEST_F(UpdateRun, WholeRunReplacesEveryFileRecordsTheVersionAndOpensTheReadme) {
     start_on_ready_page();
     ASSERT_TRUE(program->click_caption("Next >"));
     ASSERT_EQ(page(), PAGE_UPDATING);
@@ -205,7 +216,7 @@ TEST_F(InstallRun, WholeRunReplacesEveryFileRecordsTheVersionAndOpensTheReadme) 
 
 // The paths the log shows are written as the system writes them: on
 // Windows "C:\\Games\\Stadiora\\data\\ger.lng", not "...Stadiora/data/ger.lng".
-TEST_F(InstallRun, TheLogShowsTargetsWithTheSystemsSeparator) {
+TEST_F(UpdateRun, TheLogShowsTargetsWithTheSystemsSeparator) {
     const fs::path log = root / "run.log";
     log_open(log.string().c_str(), false);
     start_on_ready_page();
@@ -232,7 +243,7 @@ TEST_F(InstallRun, TheLogShowsTargetsWithTheSystemsSeparator) {
 // A screen reader presses "Next >" (an activate event, as the Windows backend
 // queues one) and reads the bar as the run goes: the same run as a click,
 // the bar's value growing frame by frame.
-TEST_F(InstallRun, AScreenReadersPressRunsTheWholeUpdateAndTheBarsValueGrows) {
+TEST_F(UpdateRun, AScreenReadersPressRunsTheWholeUpdateAndTheBarsValueGrows) {
     start_on_ready_page();
     const platform::PageDescription& described = program->backend().described;
     platform::Event press;
@@ -261,7 +272,7 @@ TEST_F(InstallRun, AScreenReadersPressRunsTheWholeUpdateAndTheBarsValueGrows) {
     EXPECT_EQ(values.size(), 47u);
 }
 
-TEST_F(InstallRun, MissingPackageCreatesTheEditorFolderAndTouchesNothingElse) {
+TEST_F(UpdateRun, MissingPackageCreatesTheEditorFolderAndTouchesNothingElse) {
     fs::remove(work / "update.dat");
     fs::remove_all(game / "editor");
     start_on_ready_page();
@@ -274,7 +285,7 @@ TEST_F(InstallRun, MissingPackageCreatesTheEditorFolderAndTouchesNothingElse) {
 
 // After a failure the player may type another folder: the run resumes there
 // and makes "editor" in it, as its first step does.
-TEST_F(InstallRun, ARunResumedInAnotherFolderMakesItsEditorFolder) {
+TEST_F(UpdateRun, ARunResumedInAnotherFolderMakesItsEditorFolder) {
     const fs::path target = game / "editor" / "faq.txt";
     fs::remove(target);
     fs::create_directories(target / "in-the-way");
@@ -299,7 +310,7 @@ TEST_F(InstallRun, ARunResumedInAnotherFolderMakesItsEditorFolder) {
     EXPECT_EQ(replaced_targets(), 0);
 }
 
-TEST_F(InstallRun, ShortOrNegativePackageIsFoundBeforeAnyFileIsTouched) {
+TEST_F(UpdateRun, ShortOrNegativePackageIsFoundBeforeAnyFileIsTouched) {
     const std::string whole = read_file(work / "update.dat");
     std::string negative = whole;
     negative[4 * 30 + 3] = '\x80';  // slot 30 holds a negative size
@@ -312,7 +323,7 @@ TEST_F(InstallRun, ShortOrNegativePackageIsFoundBeforeAnyFileIsTouched) {
     }
 }
 
-TEST_F(InstallRun, ReadOnlyTargetIsReplaced) {
+TEST_F(UpdateRun, ReadOnlyTargetIsReplaced) {
     const fs::path target = game / "data" / "club.dat";
     fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     start_on_ready_page();
@@ -321,10 +332,8 @@ TEST_F(InstallRun, ReadOnlyTargetIsReplaced) {
     EXPECT_EQ(replaced_targets(), INSTALL_FILE_COUNT);
 }
 
-TEST_F(InstallRun, EscapeInTheMiddleLeavesEveryFileOldOrNew) {
-    start_on_ready_page();
-    program->click_caption("Next >");
-    ASSERT_TRUE(program->run_until([&] { return program->updater().file_counter == 20; }));
+TEST_F(UpdateRun, EscapeInTheMiddleLeavesEveryFileOldOrNew) {
+    ASSERT_TRUE(update_until_counter(20));
     program->backend().push_key(27);
     EXPECT_FALSE(program->frame());
     const int replaced = replaced_targets();
@@ -335,7 +344,7 @@ TEST_F(InstallRun, EscapeInTheMiddleLeavesEveryFileOldOrNew) {
 }
 
 // Back, the folder page, and "Next >" twice: the run resumes.
-void InstallRun::go_back_and_resume() {
+void UpdateRun::go_back_and_resume() {
     ASSERT_TRUE(program->click_caption("< Back"));
     ASSERT_EQ(page(), PAGE_ENTER_FOLDER);
     ASSERT_TRUE(program->click_caption("Next >"));
@@ -346,7 +355,7 @@ void InstallRun::go_back_and_resume() {
 
 #ifndef _WIN32
 // Folder permissions and file systems of a given size: POSIX only.
-TEST_F(InstallRun, ReadOnlyTargetFolderIsFoundBeforeAnyFileIsTouchedAndTheRunResumes) {
+TEST_F(UpdateRun, ReadOnlyTargetFolderIsFoundBeforeAnyFileIsTouchedAndTheRunResumes) {
     const fs::path data = game / "data";
     if (testing_support::running_as_root()) {
         if (!mount_small(data, "4m")) GTEST_SKIP() << "cannot mount a file system here";
@@ -375,7 +384,7 @@ TEST_F(InstallRun, ReadOnlyTargetFolderIsFoundBeforeAnyFileIsTouchedAndTheRunRes
     EXPECT_EQ(registry_version(), NEW_VERSION_TEXT);
 }
 
-TEST_F(InstallRun, FileSystemTooSmallForTheRunIsFoundBeforeAnyFileIsTouched) {
+TEST_F(UpdateRun, FileSystemTooSmallForTheRunIsFoundBeforeAnyFileIsTouched) {
     // The editor folder's file system cannot take its largest new image.
     new_images[38] = content(38, 600 * 1024, 'n');
     write_file(work / "update.dat", package_of(*table, new_images));
@@ -388,15 +397,13 @@ TEST_F(InstallRun, FileSystemTooSmallForTheRunIsFoundBeforeAnyFileIsTouched) {
     EXPECT_EQ(replaced_targets(), 0);
 }
 
-class DiskFilled : public InstallRun, public ::testing::WithParamInterface<const char*> {};
+class DiskFilled : public UpdateRun, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(DiskFilled, DuringTheRunStopsAtThatFileWithEveryFileWholeAndResumes) {
     const std::string kind = GetParam();
     if (!mount_small(game / "editor", kind == "ntfs" ? "4m" : "1m", kind))
         GTEST_SKIP() << "needs root, and ntfs-3g for ntfs, to mount a small file system";
-    start_on_ready_page();
-    program->click_caption("Next >");
-    ASSERT_TRUE(program->run_until([&] { return program->updater().file_counter == 2; }));
+    ASSERT_TRUE(update_until_counter(2));
     // Another program fills the disk after the checks.
     const fs::path filler = game / "editor" / "filler";
     {
@@ -422,7 +429,7 @@ TEST_P(DiskFilled, DuringTheRunStopsAtThatFileWithEveryFileWholeAndResumes) {
 
 // Where copies wait under names, a run killed in the middle leaves them in
 // every folder; the next run removes them before it weighs the free space.
-TEST_F(InstallRun, CopiesLeftByAKilledRunDoNotFillTheVolumeForTheNextRun) {
+TEST_F(UpdateRun, CopiesLeftByAKilledRunDoNotFillTheVolumeForTheNextRun) {
     if (!mount_small(game, "8m", "ntfs"))
         GTEST_SKIP() << "needs root and ntfs-3g to mount an NTFS image";
     const uintmax_t room = fs::space(game).available;
@@ -445,7 +452,7 @@ TEST_F(InstallRun, CopiesLeftByAKilledRunDoNotFillTheVolumeForTheNextRun) {
 // group and the next group's copies made meanwhile are dropped and no
 // temporary is left; the log says so in order, and the resumed run
 // completes.
-TEST_F(InstallRun, ACommitThatFailsWhileTheNextGroupIsCopiedDropsThatGroup) {
+TEST_F(UpdateRun, ACommitThatFailsWhileTheNextGroupIsCopiedDropsThatGroup) {
     // Entry 1 ends the first group (a group holds up to 64 MiB); entries 2
     // to 45 are the next.
     new_images[1] = std::string(65u << 20, 'n');
@@ -512,7 +519,7 @@ INSTANTIATE_TEST_SUITE_P(FileSystems, DiskFilled, ::testing::Values("tmpfs", "nt
 // moved over it, is waited for, and stops the run at that file when the
 // hold outlasts the wait (its holder named on standard error). Either way
 // every file is old or new, no temporary is left, and the way back retries.
-class WindowsWriteFault : public InstallRun, public ::testing::WithParamInterface<const char*> {};
+class WindowsWriteFault : public UpdateRun, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(WindowsWriteFault, StopsTheRunWhichResumesWithThatFile) {
     const fs::path data = game / "data";
@@ -591,7 +598,7 @@ TEST_P(WindowsWriteFault, StopsTheRunWhichResumesWithThatFile) {
 // A hold shorter than the wait (an indexer or a virus scan opening the
 // file for a moment): the run waits at that file, the page still drawn,
 // and completes once it is free.
-TEST_F(InstallRun, ATargetHeldBrieflyIsWaitedForAndTheRunCompletes) {
+TEST_F(UpdateRun, ATargetHeldBrieflyIsWaitedForAndTheRunCompletes) {
     std::optional<testing_support::HeldOpenFile> holder;
     holder.emplace(game / "data" / "dan.lng");
     ASSERT_TRUE(holder->held());
@@ -621,13 +628,11 @@ TEST_F(InstallRun, ATargetHeldBrieflyIsWaitedForAndTheRunCompletes) {
 // While the run waits out a held target the loop sleeps until the next try
 // (or an event) instead of running empty frames back to back: the whole
 // wait takes about one frame per try.
-TEST_F(InstallRun, WaitingOnAHeldTargetSleepsBetweenTries) {
+TEST_F(UpdateRun, WaitingOnAHeldTargetSleepsBetweenTries) {
     std::optional<testing_support::HeldOpenFile> holder;
     holder.emplace(game / "data" / "dan.lng");
     ASSERT_TRUE(holder->held());
-    start_on_ready_page();
-    program->click_caption("Next >");
-    ASSERT_TRUE(program->run_until([&] { return program->updater().file_counter == 47; }));
+    ASSERT_TRUE(update_until_counter(47));
     program->backend().sleep_when_idle = true;  // the waits really sleep
     testing::internal::CaptureStderr();
     int frames = 0;
@@ -653,7 +658,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, WindowsWriteFault,
 // A target the run could only find at its group's commit, after the bar
 // has run on: found at step 0 with nothing touched, and the run resumes once
 // it is a file again.
-TEST_F(InstallRun, TargetThatIsNoPlainFileIsFoundBeforeAnyFileIsTouched) {
+TEST_F(UpdateRun, TargetThatIsNoPlainFileIsFoundBeforeAnyFileIsTouched) {
     const fs::path target = game / "editor" / "faq.txt";  // entry 42, late in the only group
     std::vector<std::string> kinds = {"folder"};
 #ifndef _WIN32
@@ -677,10 +682,8 @@ TEST_F(InstallRun, TargetThatIsNoPlainFileIsFoundBeforeAnyFileIsTouched) {
     EXPECT_EQ(replaced_targets(), INSTALL_FILE_COUNT);
 }
 
-TEST_F(InstallRun, VersionThatCannotBeStoredIsAWriteErrorAndIsRetried) {
-    start_on_ready_page();
-    program->click_caption("Next >");
-    ASSERT_TRUE(program->run_until([&] { return program->updater().file_counter == 47; }));
+TEST_F(UpdateRun, VersionThatCannotBeStoredIsAWriteErrorAndIsRetried) {
+    ASSERT_TRUE(update_until_counter(47));
     registry->refuse_writes();
     program->frame();
     ASSERT_EQ(page(), PAGE_WRITE_ERROR);
@@ -696,7 +699,7 @@ TEST_F(InstallRun, VersionThatCannotBeStoredIsAWriteErrorAndIsRetried) {
 // Every Location that is read can be updated: the longest (199 bytes) is
 // read, shown as ready, and its run completes, though the paths made from it
 // ("/editor/st0102ed.exe.manifest") are longer than what is read.
-TEST_F(InstallRun, TheLongestLocationThatIsReadIsUpdated) {
+TEST_F(UpdateRun, TheLongestLocationThatIsReadIsUpdated) {
     fs::path deep = root;
     while (deep.string().size() + 17 < INSTALL_TEXT_SIZE - 1) deep /= "long-folder-name";
     const size_t left = INSTALL_TEXT_SIZE - 1 - deep.string().size() - 1;
@@ -712,7 +715,7 @@ TEST_F(InstallRun, TheLongestLocationThatIsReadIsUpdated) {
     EXPECT_EQ(registry_version(), NEW_VERSION_TEXT);
 }
 
-TEST_F(InstallRun, ProgressBarGrowsFromTheLeftEdge) {
+TEST_F(UpdateRun, ProgressBarGrowsFromTheLeftEdge) {
     start_on_ready_page();
     UPDATER& updater = program->updater();
     updater.progress_frame.x = 50;
@@ -728,7 +731,7 @@ TEST_F(InstallRun, ProgressBarGrowsFromTheLeftEdge) {
     EXPECT_NE(pixel(60, 131), 31);
 }
 
-TEST_F(InstallRun, YesOnTheQuickStartPageDeletesEveryQstFileWhateverItsCase) {
+TEST_F(UpdateRun, YesOnTheQuickStartPageDeletesEveryQstFileWhateverItsCase) {
     const fs::path qstart = game / "qstart";
     fs::create_directories(qstart);
     for (const char* name : {"a.qst", "B.QST", "c.Qst", "keep.txt", "qst", "d.qst.bak"})
@@ -749,22 +752,6 @@ TEST_F(InstallRun, YesOnTheQuickStartPageDeletesEveryQstFileWhateverItsCase) {
 // The package checked against update.dat.sha256 beside it before the first
 // file is touched: by the wizard (each case) and by -silent (exit 3 for a
 // refusal), with what the log says about it.
-std::string sha256_hex(const std::string& bytes) {
-    platform::Sha256* hash = platform::sha256_create();
-    EXPECT_NE(hash, nullptr);
-    unsigned char digest[platform::SHA256_BYTES] = {};
-    EXPECT_TRUE(platform::sha256_add(hash, bytes.data(), bytes.size()));
-    EXPECT_TRUE(platform::sha256_finish(hash, digest));
-    platform::sha256_destroy(hash);
-    std::string hex;
-    for (unsigned char byte : digest) {
-        static const char DIGITS[] = "0123456789abcdef";
-        hex += DIGITS[byte >> 4];
-        hex += DIGITS[byte & 0x0F];
-    }
-    return hex;
-}
-
 struct ChecksumCase {
     const char* name;
     bool updated;
@@ -773,12 +760,12 @@ struct ChecksumCase {
     const char* package_line_end;
 };
 
-class PackageChecksum : public InstallRun, public ::testing::WithParamInterface<ChecksumCase> {
+class PackageChecksum : public UpdateRun, public ::testing::WithParamInterface<ChecksumCase> {
 protected:
     void SetUp() override {
-        InstallRun::SetUp();
+        UpdateRun::SetUp();
         const std::string package = read_file(work / "update.dat");
-        const std::string line = sha256_hex(package) + "  update.dat\n";
+        const std::string line = package_files::sha256_hex(package) + "  update.dat\n";
         const std::string name = GetParam().name;
         if (name == "verified") write_file(work / "update.dat.sha256", line);
         if (name == "verified_crlf_upper_binary") {
@@ -795,13 +782,14 @@ protected:
         }
         if (name == "truncated") write_file(work / "update.dat.sha256", line.substr(0, 40));
         if (name == "names_another_file")
-            write_file(work / "update.dat.sha256", sha256_hex(package) + "  update.zip\n");
+            write_file(work / "update.dat.sha256",
+                       package_files::sha256_hex(package) + "  update.zip\n");
         if (name == "is_a_folder") fs::create_directories(work / "update.dat.sha256");
         log_file = root / "run.log";
     }
     void TearDown() override {
         log_close();
-        InstallRun::TearDown();
+        UpdateRun::TearDown();
     }
 
     // The log's events, without their time stamps.
@@ -892,7 +880,7 @@ const InstallFile SPECIAL_ENTRIES[] = {
     {"st0102.exe", "/"}, {"README.TXT", "/"}, {"pics.cfg", "/data/"}, {"club.dat", "/data/"}};
 const InstallTable SPECIAL_TABLE{SPECIAL_ENTRIES, 4};
 
-class SpecialEntries : public InstallRun {
+class SpecialEntries : public UpdateRun {
 protected:
     void SetUp() override {
         prepare(SPECIAL_TABLE);
@@ -929,6 +917,26 @@ TEST_F(SpecialEntries, WriteProblemOnPicsCfgIsPassedOver) {
     program->click_caption("Next >");
     ASSERT_TRUE(run_to(PAGE_COMPLETED));
     EXPECT_EQ(read_file(game / "data" / "club.dat"), new_images[3]);
+}
+
+// Each step reports the bytes of the images done, of all the package's;
+// the readme, moved from the working folder, brings none.
+TEST_F(SpecialEntries, StepsReportTheBytesOfTheImagesDone) {
+    WorkingFolder in_work(work);
+    InstallRun run(SPECIAL_TABLE);
+    const int64_t total = static_cast<int64_t>(new_images[0].size() + new_images[2].size() +
+                                               new_images[3].size());
+    StepReport report;
+    for (int steps = 0; steps < 100; ++steps) {
+        report = run.step(game.string().c_str(), "readme_eng.txt");
+        if (report.outcome != StepOutcome::progressed) break;
+        int64_t done = 0;
+        for (int i = 0; i < report.done; ++i)
+            if (i != 1) done += static_cast<int64_t>(new_images[static_cast<size_t>(i)].size());
+        EXPECT_EQ(report.bytes_done, done) << "after " << report.done << " entries";
+        EXPECT_EQ(report.bytes_total, total);
+    }
+    EXPECT_EQ(report.outcome, StepOutcome::completed);
 }
 
 TEST_F(SpecialEntries, MissingReadmeSourceStopsAtTheSourceCheck) {

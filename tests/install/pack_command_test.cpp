@@ -19,6 +19,14 @@ using testing_support::WorkingFolder;
 namespace {
 
 using Box = std::pair<std::string, std::string>;
+using Arguments = std::vector<const char*>;
+
+// The arguments as one line, for the trace.
+std::string joined(const Arguments& arguments) {
+    std::string text;
+    for (const char* argument : arguments) text += std::string(text.empty() ? "" : " ") + argument;
+    return text;
+}
 
 class PackCommandTest : public testing::Test {
 protected:
@@ -33,8 +41,9 @@ protected:
 
 TEST_F(PackCommandTest, PackWordAnywhereInTheArgumentsPacksAndEndsAfterOneFrame) {
     write_sources();
-    for (const char* arguments : {"-pack", "x-packing", "--pack", "a b -pack c"}) {
-        SCOPED_TRACE(arguments);
+    for (const Arguments& arguments :
+         std::vector<Arguments>{{"-pack"}, {"x-packing"}, {"--pack"}, {"a", "b", "-pack", "c"}}) {
+        SCOPED_TRACE(joined(arguments));
         fs::remove(folder / "update.dat");
         TestProgram program;
         program.start(arguments);
@@ -51,7 +60,7 @@ TEST_F(PackCommandTest, PackWordAnywhereInTheArgumentsPacksAndEndsAfterOneFrame)
 TEST_F(PackCommandTest, FailedPackingSaysSoAndExitsWithOne) {
     // No source files in the folder.
     TestProgram program;
-    program.start("-pack");
+    program.start({"-pack"});
     EXPECT_FALSE(program.frame());
     EXPECT_EQ(program.finish(), 1);
     ASSERT_FALSE(program.backend().message_boxes.empty());
@@ -65,7 +74,7 @@ TEST_F(PackCommandTest, WithoutAWindowThePackingResultStandsAlone) {
     write_sources();
     TestProgram program;
     program.backend().refuse_window = true;
-    program.start("-pack");
+    program.start({"-pack"});
     EXPECT_FALSE(program.frame());
     EXPECT_EQ(program.finish(), 0);
     EXPECT_EQ(program.backend().message_boxes,
@@ -75,8 +84,10 @@ TEST_F(PackCommandTest, WithoutAWindowThePackingResultStandsAlone) {
 
 TEST_F(PackCommandTest, OtherArgumentsDoNotPack) {
     write_sources();
-    for (const char* arguments : {"", "-PACK", "-Pack", "pack", "- pack"}) {
-        SCOPED_TRACE(arguments);
+    // The log's file name is no argument of its own: it packs nothing.
+    for (const Arguments& arguments : std::vector<Arguments>{
+             {}, {"-PACK"}, {"-Pack"}, {"pack"}, {"-", "pack"}, {"-log", "x-pack.log"}}) {
+        SCOPED_TRACE(joined(arguments));
         TestProgram program;
         program.start(arguments);
         EXPECT_FALSE(program.updater().done);

@@ -1,5 +1,9 @@
 #include "package_files.h"
 
+#include <gtest/gtest.h>
+
+#include "platform/platform.h"
+
 namespace fs = std::filesystem;
 
 namespace package_files {
@@ -12,6 +16,22 @@ std::string pattern(size_t length, unsigned seed) {
         bytes[i] = static_cast<char>(state >> 24);
     }
     return bytes;
+}
+
+std::string sha256_hex(const std::string& bytes) {
+    platform::Sha256* hash = platform::sha256_create();
+    EXPECT_NE(hash, nullptr);
+    unsigned char digest[platform::SHA256_BYTES] = {};
+    EXPECT_TRUE(platform::sha256_add(hash, bytes.data(), bytes.size()));
+    EXPECT_TRUE(platform::sha256_finish(hash, digest));
+    platform::sha256_destroy(hash);
+    std::string hex;
+    for (unsigned char byte : digest) {
+        static const char DIGITS[] = "0123456789abcdef";
+        hex += DIGITS[byte >> 4];
+        hex += DIGITS[byte & 0x0F];
+    }
+    return hex;
 }
 
 std::vector<std::string> write_sources(const fs::path& folder, const InstallTable& table,

@@ -27,6 +27,10 @@ std::vector<std::string> write_sources(const std::filesystem::path& folder,
                                        const InstallTable& table,
                                        const std::vector<size_t>& lengths);
 
+// The SHA-256 of bytes as 64 lower-case hex digits, through the system's
+// hash, as a checksum file holds it.
+std::string sha256_hex(const std::string& bytes);
+
 // A package: 46 little-endian slots, then body.
 std::string package(const std::vector<int32_t>& slots, const std::string& body);
 // The slot values of a package file.

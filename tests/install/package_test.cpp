@@ -75,21 +75,6 @@ TEST_F(PackageTest, PackageIsHeaderPlusFilesAndEveryEntryRoundTrips) {
     }
 }
 
-std::string sha256_hex(const std::string& bytes) {
-    platform::Sha256* hash = platform::sha256_create();
-    unsigned char digest[platform::SHA256_BYTES] = {};
-    EXPECT_TRUE(platform::sha256_add(hash, bytes.data(), bytes.size()));
-    EXPECT_TRUE(platform::sha256_finish(hash, digest));
-    platform::sha256_destroy(hash);
-    std::string hex;
-    for (unsigned char byte : digest) {
-        static const char DIGITS[] = "0123456789abcdef";
-        hex += DIGITS[byte >> 4];
-        hex += DIGITS[byte & 0x0F];
-    }
-    return hex;
-}
-
 // Beside the package, its checksum file in sha256sum's own form, describing
 // the package written (and replacing the one of an older package); the
 // package itself is the header and the images, nothing more.

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "frame/frame_state.h"
+#include "frame/options.h"
 
 namespace fs = std::filesystem;
 
@@ -57,9 +58,12 @@ TestProgram::~TestProgram() {
 
 UPDATER& TestProgram::updater() { return *static_cast<UPDATER*>(run.object()); }
 
-void TestProgram::start(const char* arguments) {
+void TestProgram::start(const std::vector<const char*>& arguments) {
     started = true;
-    run.start(arguments, []() -> QMIO* { return new (std::nothrow) UPDATER(); });
+    std::vector<const char*> argv{"updater"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    run.start(read_options(static_cast<int>(argv.size()), argv.data()),
+              []() -> QMIO* { return new (std::nothrow) UPDATER(); });
     if (!run.looping()) {
         // The loop never began; keep the object for inspection until finish().
     }

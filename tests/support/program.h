@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "frame/entry.h"
 #include "platform/headless/headless.h"
@@ -51,8 +52,9 @@ public:
     platform::headless::HeadlessBackend& backend() { return *headless; }
     UPDATER& updater();
 
-    // Start-up sequence and first frame.
-    void start(const char* arguments = "");
+    // Start-up sequence and first frame, with the options read from the
+    // arguments after the program's name.
+    void start(const std::vector<const char*>& arguments = {});
     // One main-loop iteration; false once the loop has ended.
     bool frame();
     // Runs up to max iterations until done() holds; true when it did.
