@@ -6,9 +6,8 @@
 #include <initializer_list>
 
 #include "install/registry.h"
-#include "install/run_log.h"
 #include "platform/platform.h"
-#include "wizard/failure_explanation.h"
+#include "wizard/explanation_here.h"
 #include "wizard/line_break.h"
 #include "wizard/messages.h"
 #include "wizard/page_fonts.h"
@@ -141,17 +140,9 @@ public:
     void explanation(FailurePage failure_page) {
         const CapturedFailure& captured = updater.captured_failure;
         if (captured.page != failure_page) return;
-        char working[520] = {};
-        platform::working_folder(working, sizeof working);
-        ExplanationContext where;
-        where.working_folder = working;
-        where.log_path = log_path();
-        where.windows = platform::PATH_SEPARATOR == '\\';
         std::vector<std::string> paragraphs;
-        for (const std::string& held : explain_failure(captured, where)) {
-            std::vector<char> shown(held.size() + 1);
-            shown_path(held.c_str(), platform::PATHS_ARE_UTF8, shown.data(), shown.size());
-            paragraphs.emplace_back(shown.data());
+        for (const std::string& held : explain_failure_here(captured)) {
+            paragraphs.push_back(shown_text(held));
             updater.explanation_paragraphs.push_back(held);
         }
         const int top = texts_end_y > 0 ? texts_end_y + LINE_STEP : text_column_y();

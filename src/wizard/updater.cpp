@@ -10,10 +10,9 @@
 #include "install/run_log.h"
 #include "platform/platform.h"
 #include "render/folder.h"
-#include "wizard/failure_explanation.h"
+#include "wizard/explanation_here.h"
 #include "wizard/messages.h"
 #include "wizard/page_names.h"
-#include "wizard/shown_path.h"
 
 namespace {
 
@@ -21,19 +20,10 @@ namespace {
 // and where, what to do, and the log; in the code page the box takes.
 std::string startup_failure_text(const char* first_line, int graphics_status,
                                  const platform::Failure& failure) {
-    char working[520] = {};
-    platform::working_folder(working, sizeof working);
-    ExplanationContext where;
-    where.working_folder = working;
-    where.log_path = log_path();
-    where.windows = platform::PATH_SEPARATOR == '\\';
     std::string held = first_line;
-    for (const std::string& paragraph : explain_startup_failure(
-             graphics_status, failure, platform::error_class(failure.code), where))
+    for (const std::string& paragraph : explain_startup_failure_here(graphics_status, failure))
         held += "\n\n" + paragraph;
-    std::vector<char> shown(held.size() + 1);
-    shown_path(held.c_str(), platform::PATHS_ARE_UTF8, shown.data(), shown.size());
-    return shown.data();
+    return shown_text(held);
 }
 
 // What the log says was being done when opening the graphics failed.

@@ -51,12 +51,7 @@ rc=$?
 CHILD_PIDS=""
 [ "$rc" -eq 0 ] || fail "the wizard ended with exit code $rc"
 
-check_targets "$WORK" new || fail "not every file was replaced"
-version=$(game_version)
-[ "$version" = "$NEW_VERSION" ] || fail "reg query shows Version '$version'"
-for i in $(seq 1 100); do [ -s "$WORK/opened.txt" ] && break; sleep 0.1; done
-opened=$(tr -d '\r' <"$WORK/opened.txt" 2>/dev/null)
-[ "${opened//\\//}" = "Z:$game/readme.txt" ] || fail "the readme was not opened: '$opened'"
+check_update_done
 for page in 0-packed 1-ready 2-completed; do
   [ -s "$shots/$page.png" ] || fail "no screenshot $page"
 done

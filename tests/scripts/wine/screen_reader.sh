@@ -131,12 +131,7 @@ grep -q '^focus [0-9]* "Finish"$' "$out/6-heard.txt" || fail "the completed page
 [ "$(grep -c '^reorder 0$' "$out/6-heard.txt")" -ge 3 ] || fail "fewer than three pages were heard"
 grep -q '^value [0-9]* "[0-9]*%"$' "$out/6-heard.txt" || fail "the bar's growth was not heard"
 
-check_targets "$WORK" new || fail "not every file was replaced"
-version=$(game_version)
-[ "$version" = "$NEW_VERSION" ] || fail "reg query shows Version '$version'"
-for i in $(seq 1 100); do [ -s "$WORK/opened.txt" ] && break; sleep 0.1; done
-opened=$(tr -d '\r' <"$WORK/opened.txt" 2>/dev/null)
-[ "${opened//\\//}" = "Z:$game/readme.txt" ] || fail "the readme was not opened: '$opened'"
+check_update_done
 for page in 1-ready 2-updating 3-completed 6-heard; do
   echo "--- $page"
   cat "$out/$page.txt"

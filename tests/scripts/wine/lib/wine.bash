@@ -119,3 +119,15 @@ wait_for_new_version() {  # <seconds>
   done
   return 1
 }
+
+# The whole update is done: every file new, the new version in the registry
+# and the readme asked to open (the opener writes its path to opened.txt).
+check_update_done() {
+  check_targets "$WORK" new || fail "not every file was replaced"
+  local version opened i
+  version=$(game_version)
+  [ "$version" = "$NEW_VERSION" ] || fail "reg query shows Version '$version'"
+  for i in $(seq 1 100); do [ -s "$WORK/opened.txt" ] && break; sleep 0.1; done
+  opened=$(tr -d '\r' <"$WORK/opened.txt" 2>/dev/null)
+  [ "${opened//\\//}" = "Z:$game/readme.txt" ] || fail "the readme was not opened: '$opened'"
+}
