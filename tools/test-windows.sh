@@ -30,4 +30,7 @@ trap 'wineserver --kill >/dev/null 2>&1 || true' EXIT
 [ -f "$WINEPREFIX/system.reg" ] || echo "Creating the Wine prefix (first time only)..."
 wineboot >/dev/null 2>&1 </dev/null
 
-ctest --test-dir "$build" --output-on-failure -j"$jobs"
+# Now and then Wine fails to start a test program at all (it ends within
+# milliseconds with no output, under load); such a test gets one more try.
+# A test that fails on its own twice still fails the run.
+ctest --test-dir "$build" --output-on-failure -j"$jobs" --repeat until-pass:2
