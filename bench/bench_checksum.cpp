@@ -25,14 +25,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "install/file_table.h"
 #include "install/package_check.h"
 #include "process_timing.h"
+#include "update_fixture.h"
 
 namespace fs = std::filesystem;
 using bench::Figures;
@@ -57,86 +56,23 @@ void print(const char* label, const char* side, const Figures& f) {
 
 double median(const std::vector<double>& values) { return bench::median(values); }
 
-struct Fixture {
-    fs::path self, updater, root, work, unchecked, old, game, copies, registry;
-    std::vector<std::string> headless;
-    std::vector<std::vector<std::string>> cps;
+struct Fixture : bench::UpdateFixture {
+    fs::path self, updater;
 };
 
-// The old installation (other bytes, the new files' sizes) in base, and the
-// key saying Version 3.69, all on the disk.
-void reset_targets(const Fixture& f, const fs::path& base) {
-    for (const InstallFile& entry : INSTALL_FILES)
-        fs::copy_file(f.old / entry.file_name, base / bench::relative(entry),
-                      fs::copy_options::overwrite_existing);
-    std::ofstream(f.registry / "Software" / "Quillmoor Ltd" / "Stadiora 01-02.reg", std::ios::trunc)
-        << "Version=Version 3.69\nLocation=" << f.game.string() << "\n";
-    run({"sync"}, f.root);
-}
+Time check_by_program(const Fixture& f) { return run({f.self.string(), "--check"}, f.checked); }
 
-Time check_by_program(const Fixture& f) { return run({f.self.string(), "--check"}, f.work); }
+Time check_by_sha256sum(const Fixture& f) { return run({"sha256sum", "update.dat"}, f.checked); }
 
-Time check_by_sha256sum(const Fixture& f) { return run({"sha256sum", "update.dat"}, f.work); }
+Time update_checked(const Fixture& f) { return bench::update(f, f.updater, f.checked, true); }
 
-Time update_checked(const Fixture& f) {
-    reset_targets(f, f.game);
-    return run({f.updater.string(), "-silent"}, f.work, f.headless);
-}
-
-Time update_unchecked(const Fixture& f) {
-    reset_targets(f, f.game);
-    return run({f.updater.string(), "-silent"}, f.unchecked, f.headless);
-}
-
-Time by_hand(const Fixture& f) {
-    reset_targets(f, f.copies);
-    Time time = run({"sha256sum", "--quiet", "--strict", "-c", "update.dat.sha256"}, f.work);
-    for (const auto& cp : f.cps) time += run(cp, f.root);
-    time += run({"sync"}, f.root);
-    return time;
-}
+Time update_unchecked(const Fixture& f) { return bench::update(f, f.updater, f.unchecked, true); }
 
 int measure(Fixture f, uint64_t total_mb, int repetitions) {
-    f.root = fs::temp_directory_path() /
-             ("updater-bench-checksum-" + std::to_string(std::random_device()()));
-    f.work = f.root / "work";
-    f.unchecked = f.root / "unchecked";
-    f.game = f.root / "game";
-    f.copies = f.root / "copies";
-    f.registry = f.root / "registry";
-    f.old = f.root / "old";
-    for (const fs::path& folder :
-         {f.work, f.unchecked, f.old, f.game / "data", f.game / "editor", f.copies / "data",
-          f.copies / "editor", f.registry / "Software" / "Quillmoor Ltd"})
-        fs::create_directories(folder);
-    for (const auto& font : fs::directory_iterator(f.updater.parent_path()))
-        if (font.path().extension() == ".fnt") {
-            fs::copy_file(font.path(), f.work / font.path().filename());
-            fs::copy_file(font.path(), f.unchecked / font.path().filename());
-        }
-    uint64_t state = 0x9E3779B97F4A7C15u;
-    for (int i = 0; i < INSTALL_FILE_COUNT; ++i) {
-        const uint64_t size = bench::entry_size(i, total_mb << 20);
-        bench::write_bytes(f.work / INSTALL_FILES[i].file_name, size, state);
-        bench::write_bytes(f.old / INSTALL_FILES[i].file_name, size, state);
-    }
-    f.headless = {"UPDATER_BACKEND=headless", "UPDATER_REGISTRY=" + f.registry.string()};
-    if (run({f.updater.string(), "-pack"}, f.work, f.headless).wall < 0) {
-        std::fprintf(stderr, "packing failed\n");
+    if (!bench::make_update_fixture(f, fs::temp_directory_path(), "checksum", f.updater, total_mb))
         return 1;
-    }
-    // The same package without its checksum file (the same bytes: a link).
-    fs::create_hard_link(f.work / "update.dat", f.unchecked / "update.dat");
-    for (const char* folder : {"/", "/data/", "/editor/"}) {
-        std::vector<std::string> cp = {"cp"};
-        for (const InstallFile& entry : INSTALL_FILES)
-            if (std::strcmp(entry.subfolder, folder) == 0)
-                cp.push_back((f.work / entry.file_name).string());
-        cp.push_back((f.copies / (std::string(folder).substr(1))).string() + "/");
-        f.cps.push_back(cp);
-    }
 
-    const double package_mb = static_cast<double>(fs::file_size(f.work / "update.dat")) / 1e6;
+    const double package_mb = static_cast<double>(fs::file_size(f.checked / "update.dat")) / 1e6;
     std::printf("package of %.1f MB (%llu MiB of files)\n", package_mb,
                 static_cast<unsigned long long>(total_mb));
     std::vector<Figures> check;
@@ -154,7 +90,7 @@ int measure(Fixture f, uint64_t total_mb, int repetitions) {
         median(check[0].wall) / median(check[1].wall), package_mb / median(check[0].wall),
         package_mb / median(check[1].wall), median(check[0].cpu) / median(check[1].cpu));
     std::vector<Figures> update;
-    if (!bench::interleave({[&] { return update_checked(f); }, [&] { return by_hand(f); },
+    if (!bench::interleave({[&] { return update_checked(f); }, [&] { return bench::by_hand(f, true); },
                             [&] { return update_unchecked(f); }},
                            repetitions, update)) {
         std::fprintf(stderr, "an update failed\n");

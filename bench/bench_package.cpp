@@ -6,7 +6,7 @@
 // writes update.dat.sha256. The sides take turns, repetition by repetition,
 // each going first in turn, so a busy machine slows them alike; each
 // repetition starts with the outputs removed and the disk idle.
-// Printed per total size: min, median and max of each, and per updater the
+// Printed per total size: min, median and max of each, what the disk did, and per updater the
 // ratio of the medians against each cat side (at most 1.00 means the packer
 // keeps up) with the spread of the ratios pair by pair, and the peak
 // resident memory of the packing process.
@@ -17,7 +17,10 @@
 // default); given more than once, each is a side of its own. Sizes: 46 x 1
 // byte, 32 MB and 256 MB (1 GB added with --with-1g), or the totals given in
 // MB (0 meaning 46 x 1 byte). The files go to the temporary folder (TMPDIR,
-// else /tmp): up to three times the total.
+// else /tmp): up to three times the total. Each side's disk work (bytes
+// written and discarded, flushes) is read from the counters of the
+// temporary folder's block device, or BENCH_DEVICE's (a path on it, or its
+// node; an image file for a FUSE file system).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -104,6 +107,8 @@ bool measure(const std::string& label, uint64_t total, int repetitions,
         std::printf("%-9s %-58s min %8.1f  median %8.1f  max %8.1f ms, peak %.1f MB\n",
                     label.c_str(), name.c_str(), w.min * 1e3, w.median * 1e3, w.max * 1e3,
                     static_cast<double>(times[s].peak_kib) / 1024.0);
+        const std::string disk = bench::disk_phrase(times[s].disk);
+        if (!disk.empty()) std::printf("%-9s   disk, per run: %s\n", label.c_str(), disk.c_str());
         if (s < 2) continue;
         for (size_t y = 0; y < 2; ++y) {
             const bench::Spread p = bench::pair_ratios(times[s].wall, times[y].wall);
@@ -150,6 +155,8 @@ int main(int argc, char** argv) {
     if (updaters.empty()) updaters.push_back(fs::path(UPDATER_DIST_DIR) / "updater");
     if (totals_mb.empty()) totals_mb = {0, 32, 256};
     if (with_1g) totals_mb.push_back(1024);
+    const char* device = std::getenv("BENCH_DEVICE");
+    bench::watch_device_of(device != nullptr ? device : fs::temp_directory_path().string());
     std::printf("-pack against cat + sync of its output in %s, %d repetitions, interleaved\n",
                 fs::temp_directory_path().c_str(), repetitions);
     for (const uint64_t mb : totals_mb) {

@@ -7,7 +7,7 @@
 // The package -pack made has its update.dat.sha256: the update with it
 // (checked) is weighed against `sha256sum -c` + `cp` + `sync`, and the same
 // package without it (a second working folder) against `cp` + `sync`.
-// Printed per side: min, median and max, and per update the ratio of the
+// Printed per side: min, median and max, what the disk did, and per update the ratio of the
 // medians with the spread of the ratios pair by pair (one repetition of
 // each side), with the updater's peak memory.
 //
@@ -18,17 +18,20 @@
 //                                 measure (default: the temporary folder)
 //   BENCH_UPDATERS=a:b            updater programs to compare, each a side of
 //                                 its own (default: the one of this build)
+//   BENCH_DEVICE=path             whose block device's counters (bytes written
+//                                 and discarded, flushes) are printed per side
+//                                 (default: BENCH_DIR's; a FUSE file system has
+//                                 none: name its image file)
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "install/file_table.h"
 #include "process_timing.h"
+#include "update_fixture.h"
 
 namespace fs = std::filesystem;
 using bench::Figures;
@@ -36,98 +39,18 @@ using bench::Time;
 
 namespace {
 
-struct Fixture {
-    fs::path root, checked, unchecked, old, game, copies, registry;
-    std::vector<std::vector<std::string>> cps;  // one cp per target folder
-};
-
-// The old targets (other bytes, the new files' sizes) in one installation,
-// and the key saying Version 3.69, all on the disk.
-void reset_targets(const Fixture& f, const fs::path& base) {
-    for (const InstallFile& entry : INSTALL_FILES)
-        fs::copy_file(f.old / entry.file_name, base / bench::relative(entry),
-                      fs::copy_options::overwrite_existing);
-    std::ofstream(f.registry / "Software" / "Quillmoor Ltd" / "Stadiora 01-02.reg", std::ios::trunc)
-        << "Version=Version 3.69\nLocation=" << f.game.string() << "\n";
-    bench::run({"sync"}, f.root);
-}
-
-bool update_done(const Fixture& f) {
-    std::ifstream in(f.registry / "Software" / "Quillmoor Ltd" / "Stadiora 01-02.reg");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return text.find("Version=Version 3.9.68") != std::string::npos;
-}
-
 int measure(const std::vector<fs::path>& programs, const fs::path& base, uint64_t total_mb,
             int repetitions) {
-    Fixture f;
-    f.root = base / ("updater-bench-cp-" + std::to_string(std::random_device()()));
-    f.checked = f.root / "work";
-    f.unchecked = f.root / "unchecked";
-    f.game = f.root / "game";
-    f.copies = f.root / "copies";
-    f.registry = f.root / "registry";
-    f.old = f.root / "old";
-    for (const fs::path& folder :
-         {f.checked, f.unchecked, f.old, f.game / "data", f.game / "editor", f.copies / "data",
-          f.copies / "editor", f.registry / "Software" / "Quillmoor Ltd"})
-        fs::create_directories(folder);
-    for (const auto& font : fs::directory_iterator(programs.front().parent_path()))
-        if (font.path().extension() == ".fnt") {
-            fs::copy_file(font.path(), f.checked / font.path().filename());
-            fs::copy_file(font.path(), f.unchecked / font.path().filename());
-        }
-    uint64_t state = 0x9E3779B97F4A7C15u;
-    for (int i = 0; i < INSTALL_FILE_COUNT; ++i) {
-        const uint64_t size = bench::entry_size(i, total_mb << 20);
-        bench::write_bytes(f.checked / INSTALL_FILES[i].file_name, size, state);
-        bench::write_bytes(f.old / INSTALL_FILES[i].file_name, size, state);
-    }
-    const std::vector<std::string> env = {"UPDATER_BACKEND=headless",
-                                          "UPDATER_REGISTRY=" + f.registry.string()};
-    if (bench::run({programs.front().string(), "-pack", "-silent"}, f.checked, env).wall < 0 ||
-        !fs::exists(f.checked / "update.dat.sha256")) {
-        std::fprintf(stderr, "packing failed\n");
-        return 1;
-    }
-    // The same package without its checksum file (the same bytes: a link).
-    fs::create_hard_link(f.checked / "update.dat", f.unchecked / "update.dat");
-    for (const char* folder : {"/", "/data/", "/editor/"}) {
-        std::vector<std::string> cp = {"cp"};
-        for (const InstallFile& entry : INSTALL_FILES)
-            if (std::string(entry.subfolder) == folder)
-                cp.push_back((f.checked / entry.file_name).string());
-        cp.push_back((f.copies / (std::string(folder).substr(1))).string() + "/");
-        f.cps.push_back(cp);
-    }
-    const auto by_hand = [&](bool with_checksum) {
-        reset_targets(f, f.copies);
-        Time time;
-        if (with_checksum)
-            time += bench::run({"sha256sum", "-c", "--quiet", "update.dat.sha256"}, f.checked);
-        for (const auto& cp : f.cps) time += bench::run(cp, f.root);
-        time += bench::run({"sync"}, f.root);
-        return time;
-    };
-    const auto update = [&](const fs::path& program, const fs::path& work) {
-        reset_targets(f, f.game);
-        const Time time = bench::run({program.string(), "-silent"}, work, env);
-        if (time.wall < 0 || !update_done(f)) {
-            std::fprintf(stderr, "the update did not complete\n");
-            Time failed;
-            failed.wall = -1;
-            return failed;
-        }
-        return time;
-    };
+    bench::UpdateFixture f;
+    if (!bench::make_update_fixture(f, base, "cp", programs.front(), total_mb)) return 1;
 
     // Side 0: cp + sync; 1: sha256sum -c + cp + sync; then each program
     // without, then with the checksum file.
-    std::vector<std::function<Time()>> sides = {[&] { return by_hand(false); },
-                                                [&] { return by_hand(true); }};
+    std::vector<std::function<Time()>> sides = {[&] { return bench::by_hand(f, false); },
+                                                [&] { return bench::by_hand(f, true); }};
     for (const fs::path& program : programs) {
-        sides.emplace_back([&, program] { return update(program, f.unchecked); });
-        sides.emplace_back([&, program] { return update(program, f.checked); });
+        sides.emplace_back([&, program] { return bench::update(f, program, f.unchecked); });
+        sides.emplace_back([&, program] { return bench::update(f, program, f.checked); });
     }
     std::vector<Figures> times;
     if (!bench::interleave(sides, repetitions, times)) return 1;
@@ -139,6 +62,8 @@ int measure(const std::vector<fs::path>& programs, const fs::path& base, uint64_
         const bench::Spread s = bench::spread(figures.wall);
         std::printf("%-12s %-58s min %8.1f  median %8.1f  max %8.1f ms\n", label, name.c_str(),
                     s.min * 1e3, s.median * 1e3, s.max * 1e3);
+        const std::string disk = bench::disk_phrase(figures.disk);
+        if (!disk.empty()) std::printf("%-12s   disk, per run: %s\n", label, disk.c_str());
     };
     print_side("cp + sync", times[0]);
     print_side("sha256sum -c + cp + sync", times[1]);
@@ -191,6 +116,8 @@ int main(int argc, char** argv) {
     const int repetitions = std::max(1, reps_text != nullptr ? std::atoi(reps_text) : 9);
     const char* dir_text = std::getenv("BENCH_DIR");
     const fs::path base = dir_text != nullptr ? fs::path(dir_text) : fs::temp_directory_path();
+    const char* device = std::getenv("BENCH_DEVICE");
+    bench::watch_device_of(device != nullptr ? device : base.string());
     std::vector<uint64_t> totals = {0, 32, 256};
     if (argc > 1) {
         totals.clear();

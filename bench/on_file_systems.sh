@@ -43,13 +43,17 @@ make_image() {
   mounts+=("$folder")
 }
 
+# The disk counters printed per side are the block device's under the
+# folder; ntfs-3g has none of its own, so its image file's device is read.
 run_on() {
   local folder=$1 sizes=("${@:2}")
+  local device=$folder
+  case $(findmnt -n -o FSTYPE -T "$folder") in fuse*) device=$scratch/ntfs.img ;; esac
   echo
   echo "== $(findmnt -n -o FSTYPE,OPTIONS -T "$folder") ($folder)"
   echo "== load: $(uptime)"
-  BENCH_DIR=$folder "$build/bench/bench_update_vs_cp" "${sizes[@]}" || exit 1
-  TMPDIR=$folder "$build/bench/bench_package" "${package_updaters[@]}" \
+  BENCH_DIR=$folder BENCH_DEVICE=$device "$build/bench/bench_update_vs_cp" "${sizes[@]}" || exit 1
+  TMPDIR=$folder BENCH_DEVICE=$device "$build/bench/bench_package" "${package_updaters[@]}" \
     ${BENCH_REPETITIONS:+--repetitions "$BENCH_REPETITIONS"} "${sizes[@]}" || exit 1
 }
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "disk_work.h"
 #include "install/file_table.h"
 
 extern char** environ;
@@ -28,16 +29,19 @@ namespace bench {
 namespace fs = std::filesystem;
 
 // One finished child: wall-clock and processor seconds (user + system), its
-// peak resident memory, and whether it exited with 0. Summed over the
-// processes of one side; wall is negative once any of them failed.
+// peak resident memory, what the watched disk did meanwhile, and whether it
+// exited with 0. Summed over the processes of one side; wall is negative
+// once any of them failed.
 struct Time {
     double wall = 0;
     double cpu = 0;
     long peak_kib = 0;
+    DiskWork disk;
     Time& operator+=(const Time& other) {
         if (wall < 0 || other.wall < 0) wall = -1;
         else wall += other.wall, cpu += other.cpu;
         peak_kib = std::max(peak_kib, other.peak_kib);
+        disk += other.disk;
         return *this;
     }
 };
@@ -69,6 +73,7 @@ inline Time run(const std::vector<std::string>& argv, const fs::path& folder,
 
     const fs::path previous = fs::current_path();
     fs::current_path(folder);
+    const DiskWork disk_before = disk_counters();
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
@@ -85,6 +90,7 @@ inline Time run(const std::vector<std::string>& argv, const fs::path& folder,
     time.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     time.cpu = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
     time.peak_kib = usage.ru_maxrss;
+    time.disk = disk_counters() - disk_before;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) time.wall = -1;
     return time;
 }
@@ -138,9 +144,11 @@ inline Spread pair_ratios(const std::vector<double>& a, const std::vector<double
     return spread(pairs);
 }
 
-// Each side's wall and processor seconds, repetition by repetition.
+// Each side's wall and processor seconds and its disk's work, repetition by
+// repetition.
 struct Figures {
     std::vector<double> wall, cpu;
+    std::vector<DiskWork> disk;
     long peak_kib = 0;
 };
 
@@ -160,6 +168,7 @@ inline bool interleave(const std::vector<std::function<Time()>>& sides, int repe
             if (rep < 0) continue;
             figures[side].wall.push_back(time.wall);
             figures[side].cpu.push_back(time.cpu);
+            figures[side].disk.push_back(time.disk);
             figures[side].peak_kib = std::max(figures[side].peak_kib, time.peak_kib);
         }
     }
