@@ -22,8 +22,10 @@ build=$(cd "$build" && pwd)
 
 scratch=$(mktemp -d)
 mounts=()
+ntfs_device=
 cleanup() {
   for folder in "${mounts[@]}"; do umount "$folder" 2>/dev/null || umount -l "$folder"; done
+  [ -n "$ntfs_device" ] && losetup -d "$ntfs_device"
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -38,17 +40,21 @@ make_image() {
     ext4)
       mkfs.ext4 -q -F "$scratch/$kind.img" && mount -o loop "$scratch/$kind.img" "$folder" ;;
     ntfs)
-      mkntfs -F -f -q "$scratch/$kind.img" >/dev/null 2>&1 && ntfs-3g "$scratch/$kind.img" "$folder" ;;
+      # On a loop device of its own, so that its disk counters are its own.
+      mkntfs -F -f -q "$scratch/$kind.img" >/dev/null 2>&1 &&
+        ntfs_device=$(losetup --find --show "$scratch/$kind.img") &&
+        ntfs-3g "$ntfs_device" "$folder" ;;
   esac || { echo "cannot make and mount the $kind image" >&2; exit 1; }
   mounts+=("$folder")
 }
 
 # The disk counters printed per side are the block device's under the
-# folder; ntfs-3g has none of its own, so its image file's device is read.
+# folder; a FUSE file system has none of its own, so ntfs-3g's loop device
+# is read.
 run_on() {
   local folder=$1 sizes=("${@:2}")
   local device=$folder
-  case $(findmnt -n -o FSTYPE -T "$folder") in fuse*) device=$scratch/ntfs.img ;; esac
+  case $(findmnt -n -o FSTYPE -T "$folder") in fuse*) device=$ntfs_device ;; esac
   echo
   echo "== $(findmnt -n -o FSTYPE,OPTIONS -T "$folder") ($folder)"
   echo "== load: $(uptime)"
