@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "install/checksum_file.h"
+#include "install/package_hash.h"
 #include "install/package_header.h"
 #include "install/run_log.h"
 #include "platform/platform.h"
@@ -44,17 +45,10 @@ bool hash_package(int64_t expected_size, Sha256Digest& digest) {
     if (!hashed)
         platform::record_failure(PACKAGE_FILE_NAME, "the package changed while it was packed");
     platform::Sha256* hash = hashed ? platform::sha256_create() : nullptr;
-    hashed = hash != nullptr;
-    static unsigned char piece[1 << 20];
-    for (int64_t at = 0; hashed && at < expected_size;) {
-        const size_t length = expected_size - at < int64_t{sizeof piece}
-                                  ? static_cast<size_t>(expected_size - at)
-                                  : sizeof piece;
-        hashed = platform::source_file_read(package, at, piece, length) &&
-                 platform::sha256_add(hash, piece, length);
-        at += static_cast<int64_t>(length);
-    }
-    hashed = hashed && platform::sha256_finish(hash, digest);
+    int64_t at = 0;
+    hashed = hash != nullptr &&
+             hash_pieces(package, at, expected_size, hash, UINT64_MAX) == HashedPieces::added &&
+             platform::sha256_finish(hash, digest);
     platform::sha256_destroy(hash);
     platform::source_file_close(package);
     return hashed;

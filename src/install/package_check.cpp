@@ -5,14 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <new>
+
+#include "install/package_hash.h"
 
 namespace {
-
-// Large reads keep the hashing close to what the system's disk and hash
-// can do, with little cost per call.
-constexpr size_t PIECE_BYTES = size_t{1} << 20;
 
 // The checksum file's bytes, at most CHECKSUM_FILE_MAX + 1 of them (one
 // more says it is too long); -1 when it cannot be read (recorded).
@@ -72,25 +68,13 @@ PackageCheckState PackageCheck::begin(platform::SourceFile* package, int64_t siz
 
 PackageCheckState PackageCheck::advance(uint64_t budget_ms) {
     if (current != PackageCheckState::checking) return current;
-    // One buffer for every check: a run checks one package at a time.
-    static std::unique_ptr<unsigned char[]> piece(new (std::nothrow) unsigned char[PIECE_BYTES]);
-    if (piece == nullptr) {
-        platform::record_failure(PACKAGE_FILE_NAME, "no memory to check the package");
+    switch (hash_pieces(source, offset, total, hash, budget_ms)) {
+    case HashedPieces::added: break;
+    case HashedPieces::unreadable: return fail();
+    case HashedPieces::unhashed:
+        platform::record_failure(PACKAGE_FILE_NAME, platform::last_failure().text);
         return fail();
     }
-    const uint64_t started = platform::monotonic_ms();
-    do {
-        const size_t length = total - offset < static_cast<int64_t>(PIECE_BYTES)
-                                  ? static_cast<size_t>(total - offset)
-                                  : PIECE_BYTES;
-        if (length == 0) break;
-        if (!platform::source_file_read(source, offset, piece.get(), length)) return fail();
-        if (!platform::sha256_add(hash, piece.get(), length)) {
-            platform::record_failure(PACKAGE_FILE_NAME, platform::last_failure().text);
-            return fail();
-        }
-        offset += static_cast<int64_t>(length);
-    } while (platform::monotonic_ms() - started < budget_ms);
     if (offset < total) return current;
 
     Sha256Digest actual;

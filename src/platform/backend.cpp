@@ -1,6 +1,6 @@
 // Chooses the backend by name at start.
-#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -49,7 +49,7 @@ bool select_backend(const char* name) {
             return current != nullptr;
         }
     }
-    std::fprintf(stderr, "updater: no backend named '%s'\n", name);
+    write_line(Stream::err, std::string("updater: no backend named '") + name + "'");
     return false;
 }
 

@@ -24,6 +24,11 @@ bool stream_is_terminal(Stream stream);
 // False (with the failure recorded) when not all of it could be written: a
 // pipe nobody reads any more, a full disk, a terminal that went away.
 bool write_stream(Stream stream, const char* text, size_t length);
+// One line of the program's own for a person: the text and a line end, in
+// one write. A line that cannot be written is lost without a word, and the
+// failure recorded before it stays the last one (it may be what the line
+// reports).
+void write_line(Stream stream, const std::string& text);
 
 // A file that lines are appended to, each reaching the system as written.
 struct LineFile;

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -139,7 +138,7 @@ void HeadlessBackend::destroy_cursor(Cursor c) {
 void HeadlessBackend::message_box(const char* caption_text, const char* text) {
     message_boxes.emplace_back(caption_text, text);
     // Nobody can click OK here; leave the text where a person would see it.
-    std::fprintf(stderr, "%s: %s\n", caption_text, text);
+    write_line(Stream::err, std::string(caption_text) + ": " + text);
 }
 
 void HeadlessBackend::push_key(int virtual_key) {
@@ -209,7 +208,7 @@ Backend* make_backend() {
     const char* script = std::getenv("UPDATER_HEADLESS_SCRIPT");
     std::string error;
     if (script != nullptr && !backend.load_script(script, &error)) {
-        std::fprintf(stderr, "updater: bad UPDATER_HEADLESS_SCRIPT: %s\n", error.c_str());
+        write_line(Stream::err, "updater: bad UPDATER_HEADLESS_SCRIPT: " + error);
         return nullptr;
     }
     return &backend;

@@ -25,8 +25,7 @@ int on_connection_lost(Display* display) {
     if (length > 0) {
         const size_t size = static_cast<size_t>(length) < sizeof line ? static_cast<size_t>(length)
                                                                       : sizeof line - 1;
-        ssize_t ignored = write(STDERR_FILENO, line, size);
-        (void)ignored;
+        write_stream(Stream::err, line, size);
     }
     _exit(1);
 }

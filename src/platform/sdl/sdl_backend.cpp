@@ -567,7 +567,7 @@ void SdlBackend::message_box(const char* caption, const char* text) {
                                  cp1252_to_utf8(text).c_str(), nullptr) == 0)
         return;
     // No display: the text still reaches the user, and nothing waits.
-    std::fprintf(stderr, "%s: %s\n", caption, text);
+    write_line(Stream::err, std::string(caption) + ": " + text);
 }
 
 SdlBackend instance;

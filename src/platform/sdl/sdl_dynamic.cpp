@@ -7,6 +7,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "platform/output.h"
 
 namespace platform::sdl::dynamic {
 
@@ -37,7 +40,8 @@ const Library& sdl_library() {
     static const Library library = [] {
         Library opened = open_library(SDL_LIBRARY_FILE);
         // Without it there is no window; say why once, as the loader would have.
-        if (opened.handle == nullptr) std::fprintf(stderr, "updater: %s\n", opened.error);
+        if (opened.handle == nullptr)
+            write_line(Stream::err, std::string("updater: ") + opened.error);
         return opened;
     }();
     return library;
@@ -51,7 +55,8 @@ const Library& x11_library() {
 void* find(const Library& library, const char* name) {
     if (library.handle == nullptr) return nullptr;
     void* address = dlsym(library.handle, name);
-    if (address == nullptr) std::fprintf(stderr, "updater: %s has no %s\n", library.file, name);
+    if (address == nullptr)
+        write_line(Stream::err, std::string("updater: ") + library.file + " has no " + name);
     return address;
 }
 

@@ -2,8 +2,6 @@
 // them, the pump hands them out one at a time.
 #include <windowsx.h>
 
-#include <cstdio>
-
 #include "platform/win32/ui_text.h"
 #include "platform/win32/win32_backend.h"
 
@@ -133,8 +131,7 @@ void Win32Backend::end_of_session() {
     // program ends itself first; the registry's Version is written only by a
     // completed run.
     pending_files_drop_all();
-    std::fputs("updater: the session is ending; stopped between two files\n", stderr);
-    std::fflush(stderr);
+    write_line(Stream::err, "updater: the session is ending; stopped between two files");
     ExitProcess(SESSION_END_EXIT_CODE);
 }
 
