@@ -82,10 +82,14 @@ echo "update: ended ${ended_ms} ms after SIGTERM, exit code $rc, $waiting hidden
 [ "$rc" -eq 0 ] || fail "update: exit code $rc after SIGTERM, not 0"
 check_unfinished "$WORK" "the signal" || fail "SIGTERM left the update wrong"
 log_ends "update" SIGTERM
-# Where the copies are seen waiting, the log tells them dropped.
+# Where the copies are seen waiting, the log tells them dropped. The frame
+# the program was in when it was stopped still copies its file before the
+# stop is seen, so one more copy than was counted may be dropped.
 if [ "$waiting" -gt 0 ]; then
-  grep -qE "^$TIME dropped $waiting copies not yet moved over their targets$" "$WORK/run.txt" ||
-    fail "update: the log tells no $waiting dropped copies"
+  dropped=$(sed -nE "s/^$TIME dropped ([0-9]+) copies not yet moved over their targets$/\1/p" "$WORK/run.txt")
+  [ "$dropped" = "$waiting" ] || [ "$dropped" = "$((waiting + 1))" ] ||
+    fail "update: $waiting copies were waiting, the log tells ${dropped:-none} dropped"
+  [ "$(find "$game" -name '.*.updating-*' | wc -l)" -eq 0 ] || fail "update: hidden copies are left"
 fi
 replaced=$(( ${#INSTALL_FILES[@]} - $(check_targets "$WORK" new | grep -c '^not new') ))
 [ "$(grep -cE "^$TIME replaced " "$WORK/run.txt")" -eq "$replaced" ] ||
