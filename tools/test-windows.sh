@@ -30,6 +30,15 @@ trap 'wineserver --kill >/dev/null 2>&1 || true' EXIT
 [ -f "$WINEPREFIX/system.reg" ] || echo "Creating the Wine prefix (first time only)..."
 wineboot >/dev/null 2>&1 </dev/null
 
+# ctest reads each test program's list of tests from the program itself,
+# under Wine, when it first runs; a program Wine fails to start or end
+# cleanly there would end the whole run, so the lists are read first, with
+# up to two more tries.
+for try in 1 2 3; do
+  ctest --test-dir "$build" -N >/dev/null 2>&1 && break
+  echo "Reading the test lists failed (try $try)"
+done
+
 # Now and then Wine fails to start a test program at all (it ends within
 # milliseconds with no output, under load); such a test gets one more try.
 # A test that fails on its own twice still fails the run.

@@ -648,6 +648,33 @@ TEST_F(UpdateRun, WaitingOnAHeldTargetSleepsBetweenTries) {
     EXPECT_EQ(replaced_targets(), 2);
 }
 
+// Two groups: the first is flushed on a thread of its own while the second
+// is copied. A target of the first held open when its copies are moved is
+// waited for, with nothing of it counted, and once it is free the run
+// completes: every file new, nothing left beside them.
+TEST_F(UpdateRun, AGroupFlushedWhileTheNextIsCopiedWaitsForItsHeldTarget) {
+    // Entry 1 ends the first group (a group holds up to 64 MiB).
+    new_images[1] = std::string(65u << 20, 'n');
+    write_file(work / "update.dat", package_of(*table, new_images));
+    const fs::path held = game / relative(table->entries[1]);
+    std::optional<testing_support::HeldOpenFile> holder;
+    holder.emplace(held);
+    ASSERT_TRUE(holder->held());
+    start_on_ready_page();
+    program->click_caption("Next >");
+    ASSERT_TRUE(program->run_until([&] { return program->updater().file_counter == 3; }));
+    for (int frame = 0; frame < 20; ++frame) program->frame();
+    EXPECT_EQ(page(), PAGE_UPDATING);
+    holder.reset();
+    EXPECT_EQ(read_file(held), old_images[1]);
+    ASSERT_TRUE(run_to_through_waits(PAGE_COMPLETED));
+    EXPECT_EQ(replaced_targets(), INSTALL_FILE_COUNT);
+    EXPECT_EQ(registry_version(), NEW_VERSION_TEXT);
+    for (const char* folder : {"", "data", "editor"})
+        for (const auto& entry : fs::directory_iterator(game / folder))
+            EXPECT_NE(entry.path().filename().string().find(".updating-"), 0u) << entry.path();
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, WindowsWriteFault,
                          ::testing::Values("held_open", "folder_is_a_file"),
                          [](const ::testing::TestParamInfo<const char*>& case_info) {

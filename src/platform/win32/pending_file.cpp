@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/win32/path_text.h"
@@ -100,8 +101,9 @@ HANDLE handle_of(std::FILE* stream) {
 }
 
 // Forces the file's content to the disk, whether its stream is still open
-// or it was closed by an earlier try to commit it.
-bool flush_file(PendingFile* file) {
+// or it was closed by an earlier try to commit it; error is the system's
+// reason when it fails. Records nothing, so that another thread may run it.
+bool flush_file_quietly(PendingFile* file, long& error) {
     if (file->flushed) return true;
     if (file->stream != nullptr) {
         const HANDLE handle = handle_of(file->stream);
@@ -112,10 +114,19 @@ bool flush_file(PendingFile* file) {
             CreateFileW(file->temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         file->flushed = handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle) != 0;
+        if (!file->flushed) error = static_cast<long>(GetLastError());
         if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+        return file->flushed;
     }
-    if (!file->flushed) record_error(file->target_name.c_str(), static_cast<long>(GetLastError()));
+    if (!file->flushed) error = static_cast<long>(GetLastError());
     return file->flushed;
+}
+
+bool flush_file(PendingFile* file) {
+    long error = 0;
+    if (flush_file_quietly(file, error)) return true;
+    record_error(file->target_name.c_str(), error);
+    return false;
 }
 
 // Closes the written file (flushed first when durable): it must be closed
@@ -224,25 +235,72 @@ bool pending_files_flush(PendingFile* const* files, int count) {
     return true;
 }
 
-// Nothing here flushes while the caller goes on: the flush is made when
-// its result is asked for (and not at all for files about to be dropped).
+// A group's flush runs on a thread of its own while the caller copies the
+// next group: each FlushFileBuffers waits for the disk. The thread is
+// always waited for before the files are touched again. Where no thread
+// can be started, the flush is made when its result is asked for (and not
+// at all for files about to be dropped).
 namespace {
-PendingFile* const* flush_files = nullptr;
-int flush_count = 0;
+
+struct GroupFlush {
+    std::vector<PendingFile*> files;
+    HANDLE thread = nullptr;
+    bool ran = false;
+    bool flushed = true;
+    const PendingFile* failed = nullptr;  // and why, for the thread that waits
+    long error = 0;
+};
+GroupFlush group_flush;
+
+void run_group_flush() {
+    group_flush.flushed = true;
+    for (PendingFile* file : group_flush.files) {
+        long error = 0;
+        if (file == nullptr || !flush_file_quietly(file, error)) {
+            group_flush.flushed = false;
+            group_flush.failed = file;
+            group_flush.error = error;
+            break;
+        }
+    }
+    group_flush.ran = true;
+}
+
+DWORD WINAPI group_flush_thread(void*) {
+    run_group_flush();
+    return 0;
+}
+
 }  // namespace
 
 void pending_files_flush_start(PendingFile* const* files, int count) {
-    flush_files = files;
-    flush_count = count;
+    pending_files_flush_wait(false);  // one at a time
+    group_flush.files.assign(files, files + (count > 0 ? count : 0));
+    group_flush.ran = false;
+    group_flush.flushed = true;
+    group_flush.failed = nullptr;
+    group_flush.error = 0;
+    group_flush.thread = CreateThread(nullptr, 0, group_flush_thread, nullptr, 0, nullptr);
 }
 
-bool pending_files_flush_ready() { return true; }
+bool pending_files_flush_ready() {
+    return group_flush.thread == nullptr || WaitForSingleObject(group_flush.thread, 0) == WAIT_OBJECT_0;
+}
 
 bool pending_files_flush_wait(bool record_failure) {
-    const bool flushed = !record_failure || pending_files_flush(flush_files, flush_count);
-    flush_files = nullptr;
-    flush_count = 0;
-    return flushed;
+    if (group_flush.thread != nullptr) {
+        WaitForSingleObject(group_flush.thread, INFINITE);
+        CloseHandle(group_flush.thread);
+        group_flush.thread = nullptr;
+    } else if (record_failure && !group_flush.ran) {
+        run_group_flush();
+    }
+    const bool flushed = !group_flush.ran || group_flush.flushed;
+    if (!flushed && record_failure && group_flush.failed != nullptr)
+        record_error(group_flush.failed->target_name.c_str(), group_flush.error);
+    group_flush.files.clear();
+    group_flush.ran = false;
+    return flushed || !record_failure;
 }
 
 // The new file takes over the old one's access list and attributes, then is
