@@ -473,9 +473,7 @@ void InstallRun::name_holders(int index) const {
         notice_sink(line, notice_context);
         return;
     }
-    const size_t length = std::strlen(line);
-    line[length] = '\n';
-    platform::write_stream(platform::Stream::err, line, length + 1);
+    platform::write_line(platform::Stream::err, line);
 }
 
 bool InstallRun::hold_installation(const char* install_folder) {

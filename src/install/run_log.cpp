@@ -114,9 +114,9 @@ void say_problem(const char* what) {
     const platform::Failure& failure = platform::last_failure();
     char line[1200];
     std::snprintf(line, sizeof line,
-                  "updater: the log %s cannot be written (%s); the run goes on without it\n", what,
+                  "updater: the log %s cannot be written (%s); the run goes on without it", what,
                   failure.text[0] != '\0' ? failure.text : "write failed");
-    platform::write_stream(platform::Stream::err, line, std::strlen(line));
+    platform::write_line(platform::Stream::err, line);
 }
 
 // Length of the UTF-8 sequence starting at text, or 0 when it is none.
