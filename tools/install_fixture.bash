@@ -38,12 +38,27 @@ make_fixture() {
   printf 'old readme\n' > "$game/readme.txt"
   cp -a "$game" "$root/game.orig"
   (cd "$work" && UPDATER_BACKEND=headless "$updater" -pack 2>/dev/null) || { echo "packing failed"; return 1; }
-  printf 'Version=Version 3.69\nLocation=%s\n' "$game" > "$registry/Software/Quillmoor Ltd/Stadiora 01-02.reg"
+  write_old_key
   export UPDATER_REGISTRY=$registry
   # Checksums of both contents, to tell old from new after each run.
   (cd "$game" && sha1sum "${INSTALL_FILES[@]/#\//}") > "$root/sums.old"
   (cd "$work" && for rel in "${INSTALL_FILES[@]}"; do sha1sum < "${rel##*/}"; done) |
     paste -d' ' - <(printf '%s\n' "${INSTALL_FILES[@]}") > "$root/sums.new"
+}
+
+# write_old_key: the registry key as the game's installer left it.
+write_old_key() {
+  printf 'Version=Version 3.69\nLocation=%s\n' "$game" > "$registry/Software/Quillmoor Ltd/Stadiora 01-02.reg"
+}
+
+# update_completed ROOT: every file new and the new version recorded. A stop
+# meant for the middle of the update that finds this came after the
+# update's end (or met its last step, which ends it): on a loaded machine a
+# hold may come too late, and the run is tried again.
+update_completed() {
+  check_targets "$1" new >/dev/null &&
+    grep -qx 'Version=Version 3.9.68 (ENG,ESP,FRA,ITA,NOR,POR,SVE,GER,DUT)' \
+      "$registry/Software/Quillmoor Ltd/Stadiora 01-02.reg"
 }
 
 # restore_old ROOT: the installation as it was before any run (the game

@@ -359,6 +359,9 @@ platform::CommitResult InstallRun::commit_first(bool may_wait, int count) {
     const bool flushed = flushing > 0 ? platform::pending_files_flush_wait(true)
                                       : platform::pending_files_flush(waiting, count);
     flushing = 0;
+    // A stop asked for while the flush ran (it may take seconds): nothing
+    // more is moved; the copies wait to be dropped between two steps.
+    if (platform::interruption() != 0) return platform::CommitResult::busy;
     waiting_count = 0;
     if (!flushed) log_failure("make durable the copy of");
     int failed = -1;

@@ -54,11 +54,18 @@ echo "ready page: ended ${ended_ms} ms after the display was lost, exit code $rc
 # them waiting, more than a few: every one must be removed. The wizard is
 # held while the display goes, so that the loss lands in the middle of the
 # run; it meets the loss where it was held, perhaps in the middle of a file.
-stop_under_way "${3:-native}"
-lose_display
-kill -CONT "$pid"
-# The file being copied is finished first; how long that takes is not the point.
-wait_for_lost_end 120
+for attempt in 1 2 3 4 5; do
+  stop_under_way "${3:-native}"
+  lose_display
+  kill -CONT "$pid"
+  # The file being copied is finished first; how long that takes is not the point.
+  wait_for_lost_end 120
+  update_completed "$WORK" || break
+  [ "$attempt" -lt 5 ] || fail "update: the display was always lost after the update's end"
+  echo "update: the display was lost after the update's end (attempt $attempt), again"
+  restore_old "$WORK"
+  write_old_key
+done
 echo "update: ended ${ended_ms} ms after the display was lost, exit code $rc"
 
 check_unfinished "$WORK" "the display was lost" || fail "the lost display left the update wrong"

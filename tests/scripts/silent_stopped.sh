@@ -3,7 +3,9 @@
 # Ctrl-C typed on its terminal, by SIGTERM and by a hang-up, each while the
 # program is held at a chosen moment (once the first group of files is
 # replaced; on NTFS while a dozen copies wait under hidden names). It stops
-# between two files: exit code 128 + the signal's number, the progress line
+# between two files (a signal met by the run's last step, once every copy
+# is made, ends in the completed update; that run is tried again): exit
+# code 128 + the signal's number, the progress line
 # ended, one line saying how many files were replaced, the log's last lines
 # the interruption and the exit. Then a disk that fills up in the middle (a
 # failure with files already replaced). After each: every target old or
@@ -159,17 +161,34 @@ outcome_text() {
   else echo "$1 of 46 files replaced, the other $((46 - $1)) unchanged"; fi
 }
 
+# The run held, then stopped by SIG$1; sets code. A signal that meets the
+# run's last step (every copy made, the last group's moves and Version
+# under way) is answered by the update's end: the stop came too late, and
+# the run must have completed; then it is tried again.
+stop_held_run() {
+  local attempt
+  for attempt in 1 2 3 4 5 6 7 8; do
+    start_held_run
+    case $1 in
+      INT) printf '\003' >&8 ;;  # Ctrl-C on its terminal
+      *) kill -"$1" "$pid" ;;
+    esac
+    # script stops itself while its program is stopped, and lets it go on
+    # with itself (passing the Ctrl-C on to its terminal then).
+    kill -CONT "$script_pid" "$pid"
+    wait_end
+    [ "$code" -eq 0 ] || return 0
+    check_targets "$WORK" new >/dev/null && grep -q ' version-recorded ' "$WORK/run.log" &&
+      ! grep -q ' interrupted by ' "$WORK/run.log" ||
+      fail "SIG$1: exit code 0 without a completed update"
+    echo "SIG$1 met the run's last step and it completed (attempt $attempt), again"
+  done
+  fail "SIG$1 always met the run's last step"
+}
+
 for signal in INT TERM HUP; do
-  start_held_run
   number=$(kill -l "$signal")
-  case $signal in
-    INT) printf '\003' >&8 ;;  # Ctrl-C on its terminal
-    *) kill -"$signal" "$pid" ;;
-  esac
-  # script stops itself while its program is stopped, and lets it go on
-  # with itself (passing the Ctrl-C on to its terminal then).
-  kill -CONT "$script_pid" "$pid"
-  wait_end
+  stop_held_run "$signal"
   [ "$code" -eq $((128 + number)) ] || fail "SIG$signal: exit code $code, not $((128 + number))"
   after_stop "SIG$signal"
   [ "$replaced" -lt 46 ] || fail "SIG$signal: every file was replaced"

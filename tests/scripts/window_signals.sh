@@ -71,13 +71,20 @@ signal_idle "ready page" HUP  # a hang-up
 
 # ---------------------------------------------------------------- during the update
 
-rm -f "$WORK/run.txt"
-stop_under_way "$kind" -log "$WORK/run.txt"
-waiting=$(find "$game" -name '.*.updating-*' | wc -l)
-sent_at=$(date +%s%N)
-kill -TERM "$pid"
-kill -CONT "$pid"
-wait_for_signalled_end 120
+for attempt in 1 2 3 4 5; do
+  rm -f "$WORK/run.txt"
+  stop_under_way "$kind" -log "$WORK/run.txt"
+  waiting=$(find "$game" -name '.*.updating-*' | wc -l)
+  sent_at=$(date +%s%N)
+  kill -TERM "$pid"
+  kill -CONT "$pid"
+  wait_for_signalled_end 120
+  update_completed "$WORK" || break
+  [ "$attempt" -lt 5 ] || fail "update: SIGTERM always came after the update's end"
+  echo "update: SIGTERM came after the update's end (attempt $attempt), again"
+  restore_old "$WORK"
+  write_old_key
+done
 echo "update: ended ${ended_ms} ms after SIGTERM, exit code $rc, $waiting hidden copies were waiting"
 [ "$rc" -eq 0 ] || fail "update: exit code $rc after SIGTERM, not 0"
 check_unfinished "$WORK" "the signal" || fail "SIGTERM left the update wrong"
