@@ -43,22 +43,22 @@ HMODULE load_from_system_folder(const wchar_t* file) {
 HMODULE library_module(SystemLibrary library) {
     // Each DLL is tried once; a missing one stays missing for this run.
     switch (library) {
-        case SystemLibrary::bcrypt: {
-            static const HMODULE module = load_from_system_folder(L"bcrypt.dll");
-            return module;
-        }
-        case SystemLibrary::crypt32: {
-            static const HMODULE module = load_from_system_folder(L"crypt32.dll");
-            return module;
-        }
-        case SystemLibrary::oleacc: {
-            static const HMODULE module = load_from_system_folder(L"oleacc.dll");
-            return module;
-        }
-        case SystemLibrary::rstrtmgr: {
-            static const HMODULE module = load_from_system_folder(L"rstrtmgr.dll");
-            return module;
-        }
+    case SystemLibrary::bcrypt: {
+        static const HMODULE module = load_from_system_folder(L"bcrypt.dll");
+        return module;
+    }
+    case SystemLibrary::crypt32: {
+        static const HMODULE module = load_from_system_folder(L"crypt32.dll");
+        return module;
+    }
+    case SystemLibrary::oleacc: {
+        static const HMODULE module = load_from_system_folder(L"oleacc.dll");
+        return module;
+    }
+    case SystemLibrary::rstrtmgr: {
+        static const HMODULE module = load_from_system_folder(L"rstrtmgr.dll");
+        return module;
+    }
     }
     return nullptr;
 }

@@ -66,13 +66,13 @@ Function function(void* address) {
 
 // The type comes from the system's declaration, which decltype does not link
 // to; each call site looks its function up once.
-#define UPDATER_SYSTEM_FUNCTION(library, name, failure)                                  \
-    (::platform::win32::system_libraries::function<decltype(&::name),                    \
-                                                   ::platform::win32::failure>([] {      \
-        static void* const address = ::platform::win32::system_function(                 \
-            ::platform::win32::SystemLibrary::library, #name);                           \
-        return address;                                                                  \
-    }()))
+#define UPDATER_SYSTEM_FUNCTION(library, name, failure)                                            \
+    (::platform::win32::system_libraries::function<decltype(&::name), ::platform::win32::failure>( \
+        [] {                                                                                       \
+            static void* const address = ::platform::win32::system_function(                       \
+                ::platform::win32::SystemLibrary::library, #name);                                 \
+            return address;                                                                        \
+        }()))
 
 // SHA-256 of the package; the publisher's signature.
 #define BCryptCloseAlgorithmProvider \
