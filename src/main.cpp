@@ -36,6 +36,8 @@ int tell(const std::string& text) {
 }  // namespace
 
 int main(int argc_given, char** argv_given) {
+    // First of all: from here on no DLL comes from the program's own folder.
+    platform::restrict_library_search();
     // A closed pipe (the log, standard output) fails a write instead of
     // ending the program.
     platform::ignore_broken_pipes();
