@@ -36,7 +36,7 @@ int stop_interrupted(InstallRun* run, int total, SilentOutput& output) {
 
 const char* source_problem_text(PackageFault fault) {
     switch (fault) {
-    case PackageFault::changed: return "the update package changed while it was being installed";
+    case PackageFault::changed: return "the update package changed";
     case PackageFault::being_written:
         return "another program is writing the update package: close it";
     case PackageFault::none: break;

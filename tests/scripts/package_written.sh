@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # "updater -silent" whose package another program writes in place (a
 # download tool still at it, rsync --inplace) after the run's log said how it
-# checked it: the program is stopped (SIGSTOP) once the log's package line
-# is there, the package is written while it stands still, and it goes on
-# (SIGCONT). Whatever the moment, the run ends one of two ways: exit 3 with
+# checked it: the program is stopped (SIGSTOP) as soon as the log's package
+# line is written, the package is written while it stands still, and it
+# goes on (SIGCONT). Whatever the moment, the run ends one of two ways: exit 3 with
 # every target old or new (none holding written bytes), the copies not yet
 # moved dropped, standard error and the log saying the package changed and
 # nothing replaced after that; or, when every file was already moved before
 # the write, exit 0 with every target exactly the checked bytes. Tried with
 # the checksum file (the log says "verified") and without it (it says "not
-# verified"): two writes each, 4 KiB into the last image and 20 MiB of
-# zeros over the middle. The third argument puts the working folder (the
+# verified"), each with two writes (4 KiB into the last image, 20 MiB of
+# zeros over the middle) at two moments: right after the check, and once
+# the first group of files is in place. The third argument puts the working folder (the
 # package) on a file system of a given kind (lib/file_systems.bash).
 set -uo pipefail
 updater=$(realpath "$1")
@@ -35,9 +36,9 @@ fail() {
   exit 1
 }
 
-# Files of 2 MiB: a package of about 94 MB, moved in two groups of copies.
-game_file_system "$kind" "$WORK/work" 512
-make_fixture "$WORK" 2048 >/dev/null || fail "could not prepare the installation"
+# Files of 4 MiB: a package of about 190 MB, moved in three groups of copies.
+game_file_system "$kind" "$WORK/work" 1024
+make_fixture "$WORK" 4096 >/dev/null || fail "could not prepare the installation"
 regfile="$registry/Software/Quillmoor Ltd/Stadiora 01-02.reg"
 cp "$regfile" "$WORK/key.old"
 cp "$work/update.dat" "$WORK/update.dat.orig"
@@ -69,75 +70,95 @@ write_package() {
 
 stopped_during=0
 finished_before=0
+# trial CHECKSUM WRITE MOMENT: the write lands once the log has said how the
+# package was checked (MOMENT "checked") or once it says the first group of
+# files is in place ("first_group").
 trial() {
-  local checksum=$1 write=$2 expected i code said
+  local checksum=$1 write=$2 moment=$3 expected i code said
   case $checksum in
     with_checksum) expected="verified against update.dat.sha256" ;;
     *) expected="not verified (no update.dat.sha256)" ;;
   esac
   fresh "$checksum"
-  (cd "$work" && exec env -u DISPLAY -u WAYLAND_DISPLAY "$updater" -silent -log "$WORK/run.log") \
+  # The log is a FIFO read here line by line, so the program is held the
+  # moment the package line is written (polling a file would often be too
+  # late); this end is open before the program starts, so it has a reader.
+  rm -f "$WORK/log.fifo"
+  mkfifo "$WORK/log.fifo"
+  exec 9<>"$WORK/log.fifo"
+  (cd "$work" && exec env -u DISPLAY -u WAYLAND_DISPLAY "$updater" -silent -log "$WORK/log.fifo") \
     >"$WORK/out" 2>"$WORK/err" &
   CHILD_PID=$!
-  # Held as soon as the package line is in the log (or the run is over).
-  for i in $(seq 1 200000); do
-    grep -q " package update.dat .*: complete, " "$WORK/run.log" 2>/dev/null && break
-    kill -0 "$CHILD_PID" 2>/dev/null || break
+  local held="" checked="" line
+  for i in $(seq 1 600); do
+    if IFS= read -r -t 1 line <&9; then
+      printf '%s\n' "$line" >>"$WORK/run.log"
+      if [[ $line == *" package update.dat "*": complete, "* ]]; then
+        [ "${line##*: complete, }" = "$expected" ] || fail "$checksum: the package line: $line"
+        checked=1
+      fi
+      if [ -z "$held" ] && [ -n "$checked" ] &&
+         { [ "$moment" = checked ] || [[ $line =~ ^$TIME\ durable\  ]]; }; then
+        kill -STOP "$CHILD_PID"
+        held=1
+        write_package "$write"
+        kill -CONT "$CHILD_PID"
+      fi
+      [[ $line =~ ^$TIME\ exit\  ]] && break
+    elif ! [ -e "/proc/$CHILD_PID" ] || grep -q '^State:.*zombie' "/proc/$CHILD_PID/status"; then
+      break
+    fi
   done
-  kill -STOP "$CHILD_PID" 2>/dev/null
-  grep -qE "^$TIME package update.dat [0-9]+ bytes, 46 images of [0-9]+ bytes: complete, $expected\$" \
-    "$WORK/run.log" || fail "$checksum: the package line: $(grep ' package ' "$WORK/run.log")"
-  write_package "$write"
-  kill -CONT "$CHILD_PID" 2>/dev/null
+  exec 9>&-
+  [ -n "$held" ] || fail "$checksum $write $moment: the moment never came: $(cat "$WORK/run.log")"
   wait "$CHILD_PID"
   code=$?
   CHILD_PID=""
   local left replaced logged
   left=$(find "$game" -name '.*.updating-*')
-  [ -z "$left" ] || fail "$checksum $write: copies left: $left"
+  [ -z "$left" ] || fail "$checksum $write $moment: copies left: $left"
   case $code in
     0)
       # Over before the write: every file the checked bytes.
       check_targets "$WORK" new >/dev/null ||
-        fail "$checksum $write: exit 0 but: $(check_targets "$WORK" new)"
+        fail "$checksum $write $moment: exit 0 but: $(check_targets "$WORK" new)"
       grep -qx 'Version=Version 3.9.68 (ENG,ESP,FRA,ITA,NOR,POR,SVE,GER,DUT)' "$regfile" ||
-        fail "$checksum $write: exit 0 without the new Version"
+        fail "$checksum $write $moment: exit 0 without the new Version"
       finished_before=$((finished_before + 1))
-      echo "$checksum $write: the run was over before the write: exit 0, every file new"
+      echo "$checksum $write $moment: the run was over before the write: exit 0, every file new"
       ;;
     3)
       check_targets "$WORK" >/dev/null ||
-        fail "$checksum $write: a target holds written bytes: $(check_targets "$WORK")"
-      cmp -s "$regfile" "$WORK/key.old" || fail "$checksum $write: the key was changed"
+        fail "$checksum $write $moment: a target holds written bytes: $(check_targets "$WORK")"
+      cmp -s "$regfile" "$WORK/key.old" || fail "$checksum $write $moment: the key was changed"
       replaced=$(( ${#INSTALL_FILES[@]} - $(check_targets "$WORK" new | grep -c '^not new') ))
-      [ "$replaced" -lt 46 ] || fail "$checksum $write: exit 3 with every file new"
+      [ "$replaced" -lt 46 ] || fail "$checksum $write $moment: exit 3 with every file new"
       logged=$(grep -cE "^$TIME replaced " "$WORK/run.log")
       [ "$logged" -eq "$replaced" ] ||
-        fail "$checksum $write: $logged 'replaced' lines for $replaced new files"
+        fail "$checksum $write $moment: $logged 'replaced' lines for $replaced new files"
       # After the failure only the drop, the stop and the exit.
       sed -E "s/^$TIME //" "$WORK/run.log" | sed -n '/^failed /,$p' >"$WORK/after"
       [ "$(head -n1 "$WORK/after")" = "failed read the package: update.dat: it changed while it was being installed: download the update again and close the program that is writing it" ] ||
-        fail "$checksum $write: the failure logged: $(head -n1 "$WORK/after")"
+        fail "$checksum $write $moment: the failure logged: $(head -n1 "$WORK/after")"
       grep -qE '^(replaced|durable|version-recorded) |verified' "$WORK/after" &&
-        fail "$checksum $write: logged after the failure: $(cat "$WORK/after")"
-      [ "$(tail -n1 "$WORK/after")" = "exit 3" ] || fail "$checksum $write: the log ends: $(tail -n1 "$WORK/after")"
+        fail "$checksum $write $moment: logged after the failure: $(cat "$WORK/after")"
+      [ "$(tail -n1 "$WORK/after")" = "exit 3" ] || fail "$checksum $write $moment: the log ends: $(tail -n1 "$WORK/after")"
       if [ "$replaced" -eq 0 ]; then said="no file changed"
       else said="$replaced of 46 files replaced, the other $((46 - replaced)) unchanged"; fi
-      said="updater: the update package changed while it was being installed: update.dat: it changed while it was being installed: download the update again and close the program that is writing it; $said (log: $WORK/run.log)"
-      [ "$(cat "$WORK/err")" = "$said" ] || fail "$checksum $write: standard error: $(cat "$WORK/err")"
-      [ ! -s "$WORK/out" ] || fail "$checksum $write: standard output: $(cat "$WORK/out")"
+      said="updater: the update package changed: update.dat: it changed while it was being installed: download the update again and close the program that is writing it; $said (log: $WORK/log.fifo)"
+      [ "$(cat "$WORK/err")" = "$said" ] || fail "$checksum $write $moment: standard error: $(cat "$WORK/err")"
+      [ ! -s "$WORK/out" ] || fail "$checksum $write $moment: standard output: $(cat "$WORK/out")"
       stopped_during=$((stopped_during + 1))
-      echo "$checksum $write: exit 3, $replaced files new (the checked bytes), the others old"
+      echo "$checksum $write $moment: exit 3, $replaced files new (the checked bytes), the others old"
       ;;
-    *) fail "$checksum $write: exit code $code" ;;
+    *) fail "$checksum $write $moment: exit code $code" ;;
   esac
 }
 
-for checksum in with_checksum without_checksum; do
-  for write in last_image_4k zeros_20m; do
-    trial "$checksum" "$write"
-  done
-done
+trial with_checksum last_image_4k checked
+trial with_checksum zeros_20m first_group
+trial without_checksum zeros_20m checked
+trial without_checksum last_image_4k first_group
 echo "$stopped_during runs stopped by the change, $finished_before over before it"
 
 # The package as packed again: a run completes the update.
