@@ -277,15 +277,14 @@ void replaced_files_end();
 // A file read at any offset without moving through it (the update package),
 // opened once for many reads. source_file_open gives null when the path is
 // missing, unreadable or not a regular file (a pipe or a device is refused
-// at once, never waited on). No other program may change what it reads
-// unseen: on Windows it is opened without write sharing, so a file another
-// program holds open for writing is refused (an in_use error) and no other
-// program can open it for writing while it is open; on Linux its state is
-// taken when it is opened and source_file_unchanged compares. With
-// every_change the state is taken only once the file's last change is far
-// enough in the past for any later write to change its time stamps (a
-// file written a moment ago is waited for, at most a few seconds: one
-// still being written then is refused, an in_use error).
+// at once, never waited on). With every_change no other program may change
+// what it reads unseen: on Windows it is opened without write sharing, so a
+// file another program holds open for writing is refused (an in_use error)
+// and no other program can open it for writing while it is open; on Linux
+// its state is taken once its last change is far enough in the past for
+// any later write to change its time stamps (a file written a moment ago is
+// waited for, at most a few seconds: one still being written then is
+// refused, an in_use error), and source_file_unchanged compares.
 struct SourceFile;
 SourceFile* source_file_open(const char* path, bool every_change = false);
 int64_t source_file_size(SourceFile* file);  // -1 when it cannot be told

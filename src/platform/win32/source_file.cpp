@@ -27,15 +27,16 @@ bool same_file_state(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_I
 
 }  // namespace
 
-SourceFile* source_file_open(const char* path, bool /*every_change*/) {
-    // Read once, front to back: the system may read ahead generously. Only
-    // reading is shared: a package another program holds open for writing
-    // (a download still under way) fails to open with a sharing violation,
-    // and while the run holds it nobody can open it to write. Deleting and
-    // renaming are not shared either: nothing needs them meanwhile, and a
-    // delete access may supersede the file's contents.
-    const HANDLE handle =
-        win32::open_plain_handle(path, FILE_FLAG_SEQUENTIAL_SCAN, FILE_SHARE_READ);
+SourceFile* source_file_open(const char* path, bool every_change) {
+    // Read once, front to back: the system may read ahead generously. With
+    // every_change only reading is shared: a file another program holds
+    // open for writing (a download still under way) fails to open with a
+    // sharing violation, and while it is open nobody can open it to write.
+    // Deleting and renaming are not shared then either: nothing needs them
+    // meanwhile, and a delete access may supersede the file's contents.
+    const DWORD sharing =
+        every_change ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const HANDLE handle = win32::open_plain_handle(path, FILE_FLAG_SEQUENTIAL_SCAN, sharing);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
     auto* file = new (std::nothrow) SourceFile();
     if (file == nullptr || GetFileInformationByHandle(handle, &file->opened) == 0) {
@@ -50,9 +51,9 @@ SourceFile* source_file_open(const char* path, bool /*every_change*/) {
 }
 
 bool source_file_unchanged(SourceFile* file) {
-    // Nobody can write it while it is open; compared all the same, for a
-    // system that does not keep to the sharing (another system's programs
-    // on a shared folder).
+    // Opened for every change, nobody can write it while it is open;
+    // compared all the same, for writers that do not keep to the sharing
+    // (another system's programs on a shared folder).
     if (file == nullptr) return false;
     BY_HANDLE_FILE_INFORMATION now;
     if (GetFileInformationByHandle(file->handle, &now) == 0) {
