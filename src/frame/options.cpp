@@ -46,7 +46,7 @@ std::string usage_text(const char* log_path) {
         "  0  updated: all 46 files new, Version recorded (with -pack: packed)\n"
         "  1  anything else: an unknown option with -silent, a failed packing\n"
         "  2  no installation found\n"
-        "  3  the package is missing, short or damaged\n"
+        "  3  the package is missing, short or damaged, or another program is writing it\n"
         "  4  a target cannot be written\n"
         "\n";
     if (log_path != nullptr) {

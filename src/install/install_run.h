@@ -22,6 +22,8 @@ enum class StepOutcome : uint8_t {
 
 struct StepReport {
     StepOutcome outcome = StepOutcome::progressed;
+    // A source problem caused by another program writing the package.
+    PackageFault package_fault = PackageFault::none;
     // The steps of the run done: entries copied beside their targets (or
     // moved, or passed over), done / total (progressed only). A copy is not
     // yet on its target: it waits for its group to reach the disk.
@@ -76,7 +78,11 @@ public:
     // at once (one flush, on a worker while the next group is copied) and
     // then, once that flush is done, moved over their targets. The folders
     // that received them are flushed before the entries count as done. The
-    // last step records the version.
+    // last step records the version. Another program's write to the
+    // package after it was opened (seen when the check ends and before each
+    // group is moved) stops the run for good with a source problem
+    // (PackageFault::changed): the copies not yet moved are dropped, those
+    // moved before were the checked bytes.
     StepReport step(const char* install_folder, const char* readme_file);
 
     // 0 before the run, 1..count while entry position - 1 is next, and
@@ -113,6 +119,10 @@ private:
     StepOutcome copy_entry(int index);
     StepOutcome move_readme(int index, const char* readme_file);
     StepOutcome record_version();
+    // Whether the package is as it was when opened, so that every byte read
+    // from it is one it held then; when it is not, says so (recorded and
+    // logged, with when it was seen) and the run stops for good.
+    bool package_unchanged(const char* seen_while);
     // finish(), but with may_wait a copy whose target is held open stays
     // waiting, with those after it, until BUSY_TARGET_WAIT_MS have passed:
     // committed when no copy waits any more, busy while one waits for its
@@ -164,6 +174,8 @@ private:
     bool package_opened = false;
     int64_t package_size = 0;
     PackageCheck check;
+    // Another program wrote the package, or holds it open for writing.
+    PackageFault package_fault = PackageFault::none;
     // Copies made but not yet committed, in table order, and their entries.
     platform::PendingFile* waiting[WAITING_COPIES_MAX] = {};
     int waiting_entry[WAITING_COPIES_MAX] = {};

@@ -47,6 +47,13 @@ RunPhase InstallRun::phase() const {
 
 StepReport InstallRun::step(const char* install_folder, const char* readme_file) {
     StepReport report = take_step(install_folder, readme_file);
+    // A commit refused because the package changed is the package's
+    // problem, not the targets'.
+    if (package_fault == PackageFault::changed && report.outcome == StepOutcome::write_problem) {
+        report.outcome = StepOutcome::source_problem;
+        report.room = RoomShortfall();
+    }
+    if (report.outcome == StepOutcome::source_problem) report.package_fault = package_fault;
     // The bytes come from the header, read once the package is open.
     if (package != nullptr) {
         report.bytes_done = header.images_length(table, report.done);
@@ -59,6 +66,14 @@ StepReport InstallRun::take_step(const char* install_folder, const char* readme_
     StepReport report;
     report.total = table.count;
     const int n = next;
+    // A package written behind the run's back is not read from again: the
+    // run ends here, whatever is asked.
+    if (package_fault == PackageFault::changed) {
+        report.outcome = StepOutcome::source_problem;
+        report.done = n > 0 ? n - 1 : 0;
+        report.replaced = replaced();
+        return report;
+    }
     // A target another program held open is tried again before anything
     // else; until it is free (or the wait is over) the step does no more.
     if (waiting_on_busy) {
@@ -156,7 +171,13 @@ StepOutcome InstallRun::open_package(const char* readme_file) {
         if (is_readme_entry(table.entries[i]) && !source_present(readme_file))
             return StepOutcome::source_problem;
     platform::source_file_close(package);  // a start tried again
-    package = platform::source_file_open(PACKAGE_FILE_NAME);
+    // Opened so that any later write by another program is seen (or, on
+    // Windows, refused): the bytes the run copies are the bytes it checked.
+    package = platform::source_file_open(PACKAGE_FILE_NAME, true);
+    package_fault = package == nullptr && platform::error_class(platform::last_failure().code) ==
+                                              platform::ErrorClass::in_use
+                        ? PackageFault::being_written
+                        : PackageFault::none;
     bool usable = package != nullptr &&
                   platform::source_file_read(package, 0, header.bytes, PackageHeader::size(table));
     package_size = platform::source_file_size(package);
@@ -194,6 +215,17 @@ StepOutcome InstallRun::check_package(const char* install_folder, const char* re
     std::snprintf(
         line, sizeof line, "package %s %" PRId64 " bytes, %d images of %" PRId64 " bytes: complete",
         PACKAGE_FILE_NAME, package_size, table.count, header.images_length(table, table.count));
+    // Bytes hashed after a write would prove nothing; and without a
+    // checksum file the header read must still be the package's.
+    if (check.state() != PackageCheckState::failed && !package_unchanged("checked")) {
+        log_event(
+            "%s, changed while it was being checked: download the update again and close "
+            "the program that is writing it",
+            line);
+        platform::source_file_close(package);
+        package = nullptr;
+        return StepOutcome::source_problem;
+    }
     switch (check.state()) {
     case PackageCheckState::unchecked:
         log_event("%s, not verified (no %s)", line, CHECKSUM_FILE_NAME);
@@ -211,6 +243,22 @@ StepOutcome InstallRun::check_package(const char* install_folder, const char* re
         return StepOutcome::source_problem;
     }
     return plan_from(0, install_folder, readme_file);
+}
+
+bool InstallRun::package_unchanged(const char* seen_while) {
+    if (package == nullptr || platform::source_file_unchanged(package)) return true;
+    // A system error (the state could not be read) is kept as it is.
+    if (platform::last_failure().code == 0) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "it changed while it was being %s: download the update again and close the "
+                      "program that is writing it",
+                      seen_while);
+        platform::record_failure(PACKAGE_FILE_NAME, text);
+    }
+    log_failure("read the package");
+    package_fault = PackageFault::changed;
+    return false;
 }
 
 StepOutcome InstallRun::plan_from(int first, const char* install_folder, const char* readme_file) {
@@ -349,6 +397,13 @@ platform::CommitResult InstallRun::commit_group() {
 
 platform::CommitResult InstallRun::commit_first(bool may_wait, int count) {
     if (count <= 0 || waiting_count == 0) return platform::CommitResult::committed;
+    // Every copy waiting has been read from the package by now: none is
+    // moved over its target unless the package is still as it was checked,
+    // so a copy that may hold bytes written since never replaces a file.
+    if (!package_unchanged("installed")) {
+        drop_waiting();
+        return platform::CommitResult::failed;
+    }
     // The old files this group replaces are freed on a worker while the
     // next groups are copied; those of the group before the last are freed
     // by now (the free space checked before the run counts two groups' old

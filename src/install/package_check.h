@@ -7,6 +7,13 @@
 #include "install/checksum_file.h"
 #include "platform/platform.h"
 
+// A source problem that is another program writing the package.
+enum class PackageFault : uint8_t {
+    none,
+    changed,        // written after the run opened it: what was read from it is not trusted
+    being_written,  // another program holds it open for writing (or goes on writing it)
+};
+
 enum class PackageCheckState : uint8_t {
     unchecked,  // no checksum file beside the package: the run goes on, not verified
     checking,   // the package is being hashed

@@ -34,6 +34,16 @@ int stop_interrupted(InstallRun* run, int total, SilentOutput& output) {
     return interrupted_exit(signal);
 }
 
+const char* source_problem_text(PackageFault fault) {
+    switch (fault) {
+    case PackageFault::changed: return "the update package changed";
+    case PackageFault::being_written:
+        return "another program is writing the update package: close it";
+    case PackageFault::none: break;
+    }
+    return "the package is missing, short or damaged";
+}
+
 int update(const InstallTable& table, const char* readme_file, SilentOutput& output) {
     platform::clear_failure();
     const InstallationLookup found = look_up_installation();
@@ -73,7 +83,7 @@ int update(const InstallTable& table, const char* readme_file, SilentOutput& out
         }
         case StepOutcome::source_problem:
             format_stop_outcome(outcome, sizeof outcome, run.replaced(), table.count);
-            output.failure("the package is missing, short or damaged", outcome);
+            output.failure(source_problem_text(report.package_fault), outcome);
             return SILENT_SOURCE_PROBLEM;
         case StepOutcome::write_problem:
             format_stop_outcome(outcome, sizeof outcome, run.replaced(), table.count);

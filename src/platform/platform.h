@@ -277,12 +277,24 @@ void replaced_files_end();
 // A file read at any offset without moving through it (the update package),
 // opened once for many reads. source_file_open gives null when the path is
 // missing, unreadable or not a regular file (a pipe or a device is refused
-// at once, never waited on).
+// at once, never waited on). With every_change no other program may change
+// what it reads unseen: on Windows it is opened without write sharing, so a
+// file another program holds open for writing is refused (an in_use error)
+// and no other program can open it for writing while it is open; on Linux
+// its state is taken once its last change is far enough in the past for
+// any later write to change its time stamps (a file written a moment ago is
+// waited for, at most a few seconds: one still being written then is
+// refused, an in_use error), and source_file_unchanged compares.
 struct SourceFile;
-SourceFile* source_file_open(const char* path);
+SourceFile* source_file_open(const char* path, bool every_change = false);
 int64_t source_file_size(SourceFile* file);  // -1 when it cannot be told
 // Reads exactly length bytes at offset; false when fewer can be read.
 bool source_file_read(SourceFile* file, int64_t offset, void* buffer, size_t length);
+// True when nothing has written the file since it was opened (its identity,
+// size, change and modification times are as they were then), so every
+// byte read from it so far is a byte it held when it was opened. False,
+// recorded, when it changed or that cannot be told.
+bool source_file_unchanged(SourceFile* file);
 void source_file_close(SourceFile* file);
 
 // Appends length bytes of source, from offset on, to a pending file (inside

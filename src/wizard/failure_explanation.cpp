@@ -135,6 +135,20 @@ Paragraphs source_error(const CapturedFailure& captured, const ExplanationContex
     const std::string path = shown_file(failure.path, where);
     const std::string name = name_of(path, where.windows);
     const std::string why = reason(failure);
+    switch (captured.package_fault) {
+    case PackageFault::changed:
+        // The recorded text says the same; a system error would say more.
+        return assemble({"The update package changed while it was being installed: " + path,
+                         failure.code != 0 ? why : "",
+                         "Download the update again and close the program that is writing it, "
+                         "then run the updater again."},
+                        where);
+    case PackageFault::being_written:
+        return assemble({"Another program is writing the update package: " + path, why,
+                         "Close it (let a download finish first), then run the updater again."},
+                        where);
+    case PackageFault::none: break;
+    }
     switch (captured.error_class) {
     case ErrorClass::not_found:
         return assemble({name + " is not in the folder the updater was started from: " +

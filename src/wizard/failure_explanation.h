@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "install/installation.h"
+#include "install/package_check.h"
 #include "install/target_checks.h"
 #include "platform/last_failure.h"
 
@@ -26,6 +27,7 @@ struct CapturedFailure {
     platform::Failure failure;
     platform::ErrorClass error_class = platform::ErrorClass::other;
     RoomShortfall room;  // a write error for want of room: how much
+    PackageFault package_fault = PackageFault::none;  // a source error: another program's write
 };
 
 // Where the explanation is read and how it shows paths.

@@ -35,6 +35,7 @@ void UPDATER::install_step() {
     case StepOutcome::completed: go_to(PAGE_COMPLETED); break;
     case StepOutcome::source_problem:
         capture_failure(FailurePage::source_error);
+        captured_failure.package_fault = report.package_fault;
         go_to(PAGE_SOURCE_ERROR);
         break;
     case StepOutcome::write_problem:
@@ -60,6 +61,7 @@ void UPDATER::capture_failure(FailurePage failure_page, LookupProblem lookup,
     captured_failure.failure = platform::last_failure();
     captured_failure.error_class = platform::error_class(captured_failure.failure.code);
     captured_failure.room = room;
+    captured_failure.package_fault = PackageFault::none;
 }
 
 int16_t page_of(FailurePage failure_page) {

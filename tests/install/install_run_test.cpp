@@ -966,6 +966,140 @@ TEST_F(SpecialEntries, StepsReportTheBytesOfTheImagesDone) {
     EXPECT_EQ(report.outcome, StepOutcome::completed);
 }
 
+// Another program writes the package in place (a download tool still at
+// it, rsync --inplace) after the run checked it: every image overwritten,
+// the size kept. With the table above the groups are entry 0, the readme
+// and entries 2-3. A group whose copies may hold bytes read after the write
+// never reaches its targets; the groups moved before it were the checked
+// bytes and stay new. On Windows the write itself is refused while the run
+// holds the package, and the run completes with the checked bytes.
+constexpr bool WINDOWS = platform::PATH_SEPARATOR == '\\';
+
+struct PackageWrite {
+    const char* name;
+    bool checksum_file;
+    int written_at;     // the write lands when the run's position() reads this
+    int replaced_then;  // entries of the table new once the run stopped (readme included)
+};
+
+class PackageWrittenDuringTheRun : public SpecialEntries,
+                                   public ::testing::WithParamInterface<PackageWrite> {
+protected:
+    // Overwrites every image of the package where it is; false when the
+    // system refuses to open it for writing.
+    bool overwrite_images() {
+        std::FILE* writer = std::fopen((work / "update.dat").string().c_str(), "r+b");
+        if (writer == nullptr) return false;
+        const std::string scribble(
+            new_images[0].size() + new_images[2].size() + new_images[3].size(), 'x');
+        const bool written =
+            std::fseek(writer, 4 * SPECIAL_TABLE.count, SEEK_SET) == 0 &&
+            std::fwrite(scribble.data(), 1, scribble.size(), writer) == scribble.size();
+        return std::fclose(writer) == 0 && written;
+    }
+    std::vector<std::string> logged(const fs::path& log) {
+        std::vector<std::string> events;
+        std::ifstream in(log, std::ios::binary);
+        for (std::string line; std::getline(in, line);)
+            events.push_back(line.size() > 25 ? line.substr(25) : line);
+        return events;
+    }
+};
+
+TEST_P(PackageWrittenDuringTheRun, NeverMovesAGroupReadAfterTheWrite) {
+    const PackageWrite& c = GetParam();
+    if (c.checksum_file)
+        write_file(work / "update.dat.sha256",
+                   package_files::sha256_hex(read_file(work / "update.dat")) + "  update.dat\n");
+    const fs::path log = root / "run.log";
+    log_open(log.string().c_str(), false);
+    WorkingFolder in_work(work);
+    InstallRun run(SPECIAL_TABLE);
+    StepReport report;
+    bool written = false;
+    for (int steps = 0; steps < 100 && report.outcome == StepOutcome::progressed; ++steps) {
+        if (run.position() == c.written_at && !written) {
+            written = true;
+            const bool accepted = overwrite_images();
+            EXPECT_EQ(accepted, !WINDOWS) << "the run holds the package";
+        }
+        report = run.step(game.string().c_str(), "readme_eng.txt");
+    }
+    ASSERT_TRUE(written);
+    log_close();
+    const std::vector<std::string> events = logged(log);
+    EXPECT_EQ(report.outcome, WINDOWS ? StepOutcome::completed : StepOutcome::source_problem);
+    if (WINDOWS) {
+        EXPECT_EQ(replaced_targets(), 3);
+        return;
+    }
+    EXPECT_EQ(report.package_fault, PackageFault::changed);
+    // Every target old or the checked bytes, never the written ones.
+    const int replaced = replaced_targets() + (read_file(game / "README.TXT") == "the new readme");
+    EXPECT_EQ(replaced, c.replaced_then);
+    EXPECT_EQ(run.replaced(), c.replaced_then);
+    EXPECT_EQ(registry_version(), "Version 3.69");
+    // The run is over for good: a step asked for again stops the same way.
+    EXPECT_EQ(run.step(game.string().c_str(), "readme_eng.txt").outcome,
+              StepOutcome::source_problem);
+    EXPECT_EQ(replaced_targets() + (read_file(game / "README.TXT") == "the new readme"),
+              c.replaced_then);
+    // The log says why, and names nothing replaced after it.
+    const auto failed = std::find_if(events.begin(), events.end(), [](const std::string& e) {
+        return e.rfind("failed ", 0) == 0;
+    });
+    ASSERT_NE(failed, events.end());
+    EXPECT_EQ(*failed,
+              "failed read the package: update.dat: it changed while it was being installed: "
+              "download the update again and close the program that is writing it");
+    ASSERT_LT(failed + 1, events.end());
+    EXPECT_EQ(failed[1].rfind("dropped ", 0), 0u) << failed[1];
+    EXPECT_EQ(std::count_if(failed, events.end(),
+                            [](const std::string& e) {
+                                return e.rfind("replaced ", 0) == 0 ||
+                                       e.find("verified") != std::string::npos;
+                            }),
+              0);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Moments, PackageWrittenDuringTheRun, ::testing::Values(
+    PackageWrite{"right_after_the_check_verified", true, 1, 0},
+    PackageWrite{"right_after_the_check_not_verified", false, 1, 0},
+    PackageWrite{"while_the_first_group_is_flushed", true, 2, 0},
+    PackageWrite{"after_two_groups_are_in_place", true, 3, 2},
+    PackageWrite{"while_the_last_group_is_flushed_not_verified", false, 5, 2}),
+    [](const ::testing::TestParamInfo<PackageWrite>& case_info) {
+        return std::string(case_info.param.name);
+    });
+// clang-format on
+
+// A package another program holds open for writing when the run starts (a
+// download not yet finished): on Windows it is refused before anything is
+// touched, saying so; on Linux nothing has changed it, so the run goes on
+// (a write would be seen as above).
+TEST_F(SpecialEntries, APackageHeldOpenForWritingIsRefusedOnWindows) {
+    std::FILE* writer = std::fopen((work / "update.dat").string().c_str(), "r+b");
+    ASSERT_NE(writer, nullptr);
+    WorkingFolder in_work(work);
+    StepReport report;
+    {
+        InstallRun run(SPECIAL_TABLE);
+        for (int steps = 0; steps < 100 && report.outcome == StepOutcome::progressed; ++steps)
+            report = run.step(game.string().c_str(), "readme_eng.txt");
+    }
+    std::fclose(writer);
+    if (!WINDOWS) {
+        EXPECT_EQ(report.outcome, StepOutcome::completed);
+        return;
+    }
+    EXPECT_EQ(report.outcome, StepOutcome::source_problem);
+    EXPECT_EQ(report.package_fault, PackageFault::being_written);
+    EXPECT_EQ(platform::error_class(platform::last_failure().code), platform::ErrorClass::in_use);
+    EXPECT_EQ(replaced_targets(), 0);
+    EXPECT_EQ(read_file(game / "README.TXT"), "the old readme");
+}
+
 TEST_F(SpecialEntries, MissingReadmeSourceStopsAtTheSourceCheck) {
     fs::remove(work / "readme_eng.txt");
     start_on_ready_page();

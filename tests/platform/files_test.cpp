@@ -204,6 +204,65 @@ TEST(SourceFile, ReadsAnyRangeAndRefusesWhatIsNoPlainFileAtOnce) {
     }
 }
 
+// The package as the run holds it, written by another program right after
+// it was opened (the file itself just written too, as a download leaves
+// it): on Linux every kind of write is seen, whatever the file system's
+// clock tick; on Windows the write is refused while the package is open.
+struct OtherProgram {
+    const char* name;
+    const char* mode;  // fopen's: each but "rb" writes
+};
+
+TEST(SourceFile, AWriteByAnotherProgramIsSeenOrRefused) {
+    const bool windows = platform::PATH_SEPARATOR == '\\';
+    const OtherProgram cases[] = {
+        {"nothing, another program only reads", "rb"},
+        {"the same bytes written again in place", "r+b"},
+        {"bytes added at the end", "ab"},
+        {"cut to nothing and written anew", "wb"},
+    };
+    testing_support::TempFolder folder;
+    const fs::path path = folder / "update.dat";
+    const std::string bytes = pattern(SOURCE_LENGTH);
+    for (const OtherProgram& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(path, bytes);
+        platform::SourceFile* source = platform::source_file_open(path.string().c_str(), true);
+        ASSERT_NE(source, nullptr);
+        std::FILE* other = std::fopen(path.string().c_str(), c.mode);
+        const bool writes = c.mode[0] != 'r' || c.mode[1] == '+';
+        EXPECT_EQ(other != nullptr, !windows || !writes);
+        if (other != nullptr) {
+            if (writes) {
+                EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), other), bytes.size());
+            }
+            std::fclose(other);
+        }
+        EXPECT_EQ(platform::source_file_unchanged(source), !writes || windows);
+        platform::source_file_close(source);
+    }
+}
+
+// A package another program holds open for writing (a download still under
+// way) is refused on Windows as a file in use; Linux cannot tell and opens it.
+TEST(SourceFile, APackageOpenForWritingElsewhereIsRefusedOnWindows) {
+    testing_support::TempFolder folder;
+    const fs::path path = folder / "update.dat";
+    write_file(path, pattern(SOURCE_LENGTH));
+    std::FILE* writer = std::fopen(path.string().c_str(), "r+b");
+    ASSERT_NE(writer, nullptr);
+    platform::clear_failure();
+    platform::SourceFile* source = platform::source_file_open(path.string().c_str(), true);
+    std::fclose(writer);
+    if (platform::PATH_SEPARATOR == '/') {
+        EXPECT_NE(source, nullptr);
+        platform::source_file_close(source);
+        return;
+    }
+    EXPECT_EQ(source, nullptr);
+    EXPECT_EQ(platform::error_class(platform::last_failure().code), platform::ErrorClass::in_use);
+}
+
 TEST(VolumeFreeSpace, AFolderAndItsFilesShareOneVolumeWithRoomOnIt) {
     testing_support::TempFolder folder;
     write_file(folder / "club.dat", "x");

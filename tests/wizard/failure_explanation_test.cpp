@@ -187,6 +187,35 @@ TEST_P(PageExplanation, SaysWhatFailedWhyAndWhatToDo) {
 INSTANTIATE_TEST_SUITE_P(Failures, PageExplanation, ::testing::ValuesIn(PAGE_CASES),
                          [](const auto& case_info) { return std::string(case_info.param.name); });
 
+// Another program writing the package: while the run installs from it
+// (seen on Linux) or holding it open for writing when the run starts
+// (refused on Windows). The page says so and what to do, not that the
+// download is damaged.
+TEST(PageExplanation, APackageAnotherProgramWritesIsSaidToBeWrittenNotDamaged) {
+    CapturedFailure changed;
+    changed.page = FailurePage::source_error;
+    changed.failure = failure("update.dat", 0,
+                              "it changed while it was being installed: download the update "
+                              "again and close the program that is writing it");
+    changed.package_fault = PackageFault::changed;
+    EXPECT_EQ(explain_failure(changed, context_for(false, nullptr)),
+              (Paragraphs{"The update package changed while it was being installed: "
+                          "/srv/update/update.dat",
+                          "Download the update again and close the program that is writing it, "
+                          "then run the updater again."}));
+    CapturedFailure held;
+    held.page = FailurePage::source_error;
+    held.failure = failure("update.dat", 32, WINDOWS_IN_USE);
+    held.error_class = ErrorClass::in_use;
+    held.package_fault = PackageFault::being_written;
+    EXPECT_EQ(explain_failure(held, context_for(true, nullptr)),
+              (Paragraphs{"Another program is writing the update package: "
+                          "C:\\Users\\Ann\\Downloads\\Update\\update.dat",
+                          "The system says (error 32): The process cannot access the file "
+                          "because it is being used by another process.",
+                          "Close it (let a download finish first), then run the updater again."}));
+}
+
 TEST(PageExplanation, NothingCapturedExplainsNothing) {
     CapturedFailure none;
     none.failure = failure("/x", 2, "No such file or directory");

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +33,9 @@ struct PendingFile {
 struct SourceFile {
     int fd = -1;
     std::string path;  // named in failure reports
+    // The file as the system described it when it was opened, before any
+    // byte was read: a write by anyone changes its change time.
+    struct stat opened = {};
 };
 
 namespace {
@@ -319,11 +324,78 @@ void pending_file_discard(PendingFile* file) {
     delete file;
 }
 
-SourceFile* source_file_open(const char* path) {
+namespace {
+
+bool same_time(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool same_file_state(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           same_time(a.st_ctim, b.st_ctim) && same_time(a.st_mtim, b.st_mtim);
+}
+
+int64_t nanoseconds(const timespec& at) {
+    return static_cast<int64_t>(at.tv_sec) * 1000000000 + at.tv_nsec;
+}
+
+// Many file systems stamp a change with a clock that moves once a tick
+// (a few milliseconds), some (FAT, old ext) once a second or two: a write
+// within the same tick as the last change would leave the change time as
+// it was. So the file's state is taken only once its last change is at
+// least this far from now; every later write then gets a later time.
+// Whole seconds in both times suggest a file system that keeps no more.
+int64_t stamp_margin_ns(const struct stat& info) {
+    const bool whole_seconds = info.st_ctim.tv_nsec == 0 && info.st_mtim.tv_nsec == 0;
+    return whole_seconds ? int64_t{2100} * 1000000 : int64_t{50} * 1000000;
+}
+
+// A file still being written after this long is refused.
+constexpr int64_t SETTLE_LIMIT_NS = int64_t{3} * 1000000000;
+
+// Takes the state of the open file, with settled once its last change is
+// far enough in the past (see stamp_margin_ns); false, recorded, when it
+// cannot be told or the file goes on changing.
+bool take_state(int fd, const char* path, bool settled, struct stat& state) {
+    timespec start;
+    clock_gettime(CLOCK_REALTIME, &start);
+    for (;;) {
+        if (fstat(fd, &state) != 0) {
+            record_error(path, errno);
+            return false;
+        }
+        if (!settled) return true;
+        timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        const int64_t margin = stamp_margin_ns(state);
+        const int64_t changed = std::max(nanoseconds(state.st_ctim), nanoseconds(state.st_mtim));
+        const int64_t since = nanoseconds(now) - changed;
+        // A time ahead of the clock (set by hand, a clock put back) can
+        // only be matched by chance.
+        if (since >= margin || since < -margin) return true;
+        if (nanoseconds(now) - nanoseconds(start) > SETTLE_LIMIT_NS) {
+            record_error(path, EBUSY);
+            add_failure_detail(
+                "it went on changing while the updater waited: another program "
+                "is writing it");
+            return false;
+        }
+        const int64_t wait = margin - since;
+        timespec pause{static_cast<time_t>(wait / 1000000000),
+                       static_cast<long>(wait % 1000000000)};
+        while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+        }
+    }
+}
+
+}  // namespace
+
+SourceFile* source_file_open(const char* path, bool every_change) {
     const int fd = posix::open_plain_descriptor(path);
     if (fd < 0) return nullptr;
     auto* file = new (std::nothrow) SourceFile();
-    if (file == nullptr) {
+    if (file == nullptr || !take_state(fd, path, every_change, file->opened)) {
+        delete file;
         close(fd);
         return nullptr;
     }
@@ -332,6 +404,18 @@ SourceFile* source_file_open(const char* path) {
     // Read once, front to back: the system may read ahead generously.
     posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return file;
+}
+
+bool source_file_unchanged(SourceFile* file) {
+    if (file == nullptr) return false;
+    struct stat now;
+    if (fstat(file->fd, &now) != 0) {
+        record_error(file->path.c_str(), errno);
+        return false;
+    }
+    if (same_file_state(now, file->opened)) return true;
+    record_failure(file->path.c_str(), "it changed after it was opened: another program wrote it");
+    return false;
 }
 
 int64_t source_file_size(SourceFile* file) {

@@ -7,15 +7,14 @@
 
 namespace platform::win32 {
 
-HANDLE open_plain_handle(const char* path, DWORD flags) {
+HANDLE open_plain_handle(const char* path, DWORD flags, DWORD sharing) {
     std::wstring wide;
     if (path == nullptr || !path_to_wide(path, wide) || wide.empty()) {
         record_error(path, ERROR_INVALID_NAME);
         return INVALID_HANDLE_VALUE;
     }
-    const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, flags, nullptr);
+    const HANDLE handle =
+        CreateFileW(wide.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING, flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         record_error(path, static_cast<long>(GetLastError()));
         return handle;

@@ -12,20 +12,57 @@ namespace platform {
 struct SourceFile {
     HANDLE handle = INVALID_HANDLE_VALUE;
     std::string path;  // named in failure reports
+    BY_HANDLE_FILE_INFORMATION opened = {};
 };
 
-SourceFile* source_file_open(const char* path) {
-    // Read once, front to back: the system may read ahead generously.
-    const HANDLE handle = win32::open_plain_handle(path, FILE_FLAG_SEQUENTIAL_SCAN);
+namespace {
+
+bool same_file_state(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow &&
+           a.nFileSizeHigh == b.nFileSizeHigh && a.nFileSizeLow == b.nFileSizeLow &&
+           a.ftLastWriteTime.dwHighDateTime == b.ftLastWriteTime.dwHighDateTime &&
+           a.ftLastWriteTime.dwLowDateTime == b.ftLastWriteTime.dwLowDateTime;
+}
+
+}  // namespace
+
+SourceFile* source_file_open(const char* path, bool every_change) {
+    // Read once, front to back: the system may read ahead generously. With
+    // every_change only reading is shared: a file another program holds
+    // open for writing (a download still under way) fails to open with a
+    // sharing violation, and while it is open nobody can open it to write.
+    // Deleting and renaming are not shared then either: nothing needs them
+    // meanwhile, and a delete access may supersede the file's contents.
+    const DWORD sharing =
+        every_change ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const HANDLE handle = win32::open_plain_handle(path, FILE_FLAG_SEQUENTIAL_SCAN, sharing);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
     auto* file = new (std::nothrow) SourceFile();
-    if (file == nullptr) {
+    if (file == nullptr || GetFileInformationByHandle(handle, &file->opened) == 0) {
+        if (file != nullptr) record_error(path, static_cast<long>(GetLastError()));
+        delete file;
         CloseHandle(handle);
         return nullptr;
     }
     file->handle = handle;
     file->path = path;
     return file;
+}
+
+bool source_file_unchanged(SourceFile* file) {
+    // Opened for every change, nobody can write it while it is open;
+    // compared all the same, for writers that do not keep to the sharing
+    // (another system's programs on a shared folder).
+    if (file == nullptr) return false;
+    BY_HANDLE_FILE_INFORMATION now;
+    if (GetFileInformationByHandle(file->handle, &now) == 0) {
+        record_error(file->path.c_str(), static_cast<long>(GetLastError()));
+        return false;
+    }
+    if (same_file_state(now, file->opened)) return true;
+    record_failure(file->path.c_str(), "it changed after it was opened: another program wrote it");
+    return false;
 }
 
 int64_t source_file_size(SourceFile* file) {
