@@ -65,7 +65,9 @@ start_run() {
   local command
   # script makes its terminal raw when its own input is none; Ctrl-C
   # signals again as on any terminal.
-  command="stty isig; echo \$\$ >'$WORK/pid'; exec $(printf '%q ' "$updater" -silent -log "$WORK/run.log")"
+  # The program runs at the lowest priority, so that on a loaded machine
+  # the test that watches it for its moment is not left behind.
+  command="stty isig; echo \$\$ >'$WORK/pid'; exec nice -n 19 $(printf '%q ' "$updater" -silent -log "$WORK/run.log")"
   (cd "$work" && exec env -u DISPLAY -u WAYLAND_DISPLAY TERM=dumb \
      script -qefc "$command" "$WORK/typescript") <&8 >/dev/null 2>&1 &
   script_pid=$!
@@ -94,6 +96,20 @@ moment_came() {
   fi
 }
 
+# script stops itself once it sees its program stopped, and when it is let
+# go on it lets its program go on. Let go on before it stopped itself, it
+# would stop later, for ever: so nothing goes on until it has.
+script_stopped() {
+  local i state
+  for i in $(seq 1 3000); do
+    state=$(cut -d' ' -f3 "/proc/$script_pid/stat" 2>/dev/null) || return 0
+    [ "$state" = T ] && return 0
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.01
+  done
+  fail "script did not stop with its program"
+}
+
 # Holds the program at the moment. False when the run ended before it came
 # (a loaded machine may look too late): the caller runs it again.
 hold_at_moment() {
@@ -102,7 +118,7 @@ hold_at_moment() {
     moment_came && break
     kill -0 "$pid" 2>/dev/null || break
   done
-  kill -STOP "$pid" 2>/dev/null
+  kill -STOP "$pid" 2>/dev/null && script_stopped
   # Too late as well once every file is replaced (only Version is left):
   # the log may not say so yet, the targets do.
   if ! moment_came || grep -q ' version-recorded ' "$WORK/run.log" ||
