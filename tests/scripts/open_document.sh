@@ -16,17 +16,20 @@ cat >"$WORK/bin/xdg-open" <<'OPENER'
 exec </dev/null >/dev/null 2>&1  # let the test end without waiting for this one
 printf '%s\n' "$#" "$@" >"$OPENER_LOG.part"
 mv "$OPENER_LOG.part" "$OPENER_LOG"
-sleep 5
+# Held until the test lets it go: a program that waited for it would wait
+# until its time-out.
+[ -p "$OPENER_GATE" ] && read -r _ <"$OPENER_GATE"
 OPENER
 chmod +x "$WORK/bin/xdg-open"
+mkfifo "$WORK/gate"
+release_opener() { exec 9<>"$WORK/gate"; echo >&9; exec 9>&-; }
 
 path="$WORK/my docs/it's \"read me\" \$(touch $WORK/injected) ; x.txt"
-start=$(date +%s%N)
-OPENER_LOG="$WORK/opened.log" PATH="$WORK/bin:$PATH" timeout 10 "$PROBE" --open "$path"
+OPENER_GATE="$WORK/gate" OPENER_LOG="$WORK/opened.log" PATH="$WORK/bin:$PATH" timeout 60 "$PROBE" --open "$path"
 rc=$?
-elapsed_ms=$((($(date +%s%N) - start) / 1000000))
+release_opener
+[ "$rc" -ne 124 ] || fail "opening waited for the opener"
 [ "$rc" -eq 0 ] || fail "the probe ended with $rc"
-[ "$elapsed_ms" -lt 3000 ] || fail "opening waited for the opener (${elapsed_ms} ms)"
 for _ in $(seq 1 50); do [ -e "$WORK/opened.log" ] && break; sleep 0.1; done
 [ -e "$WORK/opened.log" ] || fail "xdg-open was not started"
 [ "$(sed -n 1p "$WORK/opened.log")" = "1" ] || fail "xdg-open got $(sed -n 1p "$WORK/opened.log") arguments"
