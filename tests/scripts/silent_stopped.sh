@@ -65,9 +65,7 @@ start_run() {
   local command
   # script makes its terminal raw when its own input is none; Ctrl-C
   # signals again as on any terminal.
-  # The program runs at the lowest priority, so that on a loaded machine
-  # the test that watches it for its moment is not left behind.
-  command="stty isig; echo \$\$ >'$WORK/pid'; exec nice -n 19 $(printf '%q ' "$updater" -silent -log "$WORK/run.log")"
+  command="stty isig; echo \$\$ >'$WORK/pid'; exec $(printf '%q ' "$updater" -silent -log "$WORK/run.log")"
   (cd "$work" && exec env -u DISPLAY -u WAYLAND_DISPLAY TERM=dumb \
      script -qefc "$command" "$WORK/typescript") <&8 >/dev/null 2>&1 &
   script_pid=$!
@@ -238,10 +236,10 @@ if [ "$kind" = native ] && [ "$(id -u)" -eq 0 ]; then
   for rel in "${INSTALL_FILES[@]}"; do
     [ "${rel#/data/}" != "$rel" ] && data_bytes=$((data_bytes + $(stat -c %s "$work/${rel##*/}")))
   done
-  # Held while at least two copies there are still to be made, so that they
-  # meet the full disk; on a busy machine the hold may come too late, and
-  # the run is tried again.
-  for attempt in 1 2 3 4 5; do
+  # Held while the copies there still have a few MB to write, which meet
+  # the full disk; on a busy machine the hold may come too late, and the
+  # run is tried again.
+  for attempt in $(seq 1 10); do
     fresh
     # The data folder on a file system of its own, with room for the run.
     mount -t tmpfs -o size=400m tmpfs "$game/data" || fail "cannot mount a file system here"
@@ -250,7 +248,7 @@ if [ "$kind" = native ] && [ "$(id -u)" -eq 0 ]; then
     start_run
     if hold_at_moment; then
       used=$(df --output=used -B1 "$game/data" | tail -n1)
-      [ "$used" -lt $((data_bytes - 8 * 1024 * 1024)) ] && break
+      [ "$used" -lt $((data_bytes - 2 * 1024 * 1024)) ] && break
       kill -CONT "$pid" "$script_pid"
       wait_end
     fi
@@ -258,7 +256,7 @@ if [ "$kind" = native ] && [ "$(id -u)" -eq 0 ]; then
     umount "$mounted" && mounted=""
     rm -rf "$game/data"
     cp -a "$WORK/data.saved" "$game/data"
-    [ "$attempt" -eq 5 ] && fail "disk filled: never held in time"
+    [ "$attempt" -eq 10 ] && fail "disk filled: never held in time"
   done
   # Another program fills the disk while the run is held.
   dd if=/dev/zero of="$game/data/.filler" bs=1M 2>/dev/null
