@@ -374,13 +374,16 @@ uint64_t monotonic_ms();
 // Sleeps for ms milliseconds (a run without a window waiting for its next try).
 void sleep_ms(int ms);
 
-// ---------------------------------------------------------------- interruptions
+// ---------------------------------------------------------------- libraries
 
 // The program's first call, before anything can load a library: on Windows
 // every DLL loaded by name from now on (also by the system's own DLLs) comes
 // from the system folder, never from the program's folder, where a download
 // may have left one. Nothing elsewhere.
 void restrict_library_search();
+
+// ---------------------------------------------------------------- interruptions
+
 // From here on Ctrl-C, SIGTERM and a hang-up no longer end the process: the
 // first is recorded, and the program stops at its next safe point (between
 // two files); a second ends it at once, dropping every pending file.

@@ -101,6 +101,21 @@ check_targets "$WORK" new || fail "-silent: not every file was replaced"
 grep -q ' verified against update.dat.sha256' "$runs/silent.log" || fail "-silent: the package was not verified"
 check_run silent -silent bcrypt.dll
 
+# press <button> [--watch <seconds>]: presses the button through the page's
+# accessibility object. The window may be there a moment before its page is
+# described, and the completed page a moment after the Version is recorded:
+# until the probe finds the button, nothing is pressed, and it asks again.
+press() {
+  local i
+  for i in $(seq 1 60); do
+    timeout 120 wine "$probe" press "$@" >"$WORK/press.log" 2>&1
+    grep -qF "pressed \"$1\"" "$WORK/press.log" && return 0
+    grep -q '^refused' "$WORK/press.log" && fail "$1 refused the press: $(cat "$WORK/press.log")"
+    sleep 0.5
+  done
+  fail "$1 was never found: $(cat "$WORK/press.log")"
+}
+
 # The window: the old installation again, the update pressed through the
 # page's accessibility object as a screen reader does.
 restore_old "$WORK"
@@ -111,11 +126,9 @@ rm -f "$WORK/opened.txt"
 UPDATER_PID=$!
 CHILD_PIDS=$UPDATER_PID
 timeout 60 xdotool search --sync --name '^Stadiora 01/02 Update$' >/dev/null 2>&1 || fail "no wizard window"
-timeout 120 wine "$probe" press "Next >" --watch 60 >"$WORK/next.log" 2>&1 ||
-  fail "pressing Next > failed: $(cat "$WORK/next.log")"
+press "Next >" --watch 60
 wait_for_new_version 60 || fail "the window's update did not complete (Version: '$(game_version)')"
-timeout 60 wine "$probe" press "Finish" >"$WORK/finish.log" 2>&1 ||
-  fail "pressing Finish failed: $(cat "$WORK/finish.log")"
+press "Finish"
 wait "$UPDATER_PID"
 code=$?
 CHILD_PIDS=""
