@@ -229,52 +229,53 @@ done
 # ---- a disk that fills up in the middle: the failure says how many files
 # were replaced (only those count), the rest unchanged
 if [ "$kind" = native ] && [ "$(id -u)" -eq 0 ]; then
-  cp -a "$game/data" "$WORK/data.saved"
-  # The bytes of the data folder's new files: once that much is in use on
+  cp -a "$game/editor" "$WORK/editor.saved"
+  # The editor folder's files are the last group's: when the first group
+  # is replaced they are still to be copied. The bytes of its new files: once that much is in use on
   # its disk, every copy there is made and a full disk stops nothing.
   data_bytes=0
   for rel in "${INSTALL_FILES[@]}"; do
-    [ "${rel#/data/}" != "$rel" ] && data_bytes=$((data_bytes + $(stat -c %s "$work/${rel##*/}")))
+    [ "${rel#/editor/}" != "$rel" ] && data_bytes=$((data_bytes + $(stat -c %s "$work/${rel##*/}")))
   done
   # Held while the copies there still have a few MB to write, which meet
   # the full disk; on a busy machine the hold may come too late, and the
   # run is tried again.
   for attempt in $(seq 1 10); do
     fresh
-    # The data folder on a file system of its own, with room for the run.
-    mount -t tmpfs -o size=400m tmpfs "$game/data" || fail "cannot mount a file system here"
-    mounted=$game/data
-    cp -a "$WORK/data.saved/." "$game/data/"
+    # The editor folder on a file system of its own, with room for the run.
+    mount -t tmpfs -o size=400m tmpfs "$game/editor" || fail "cannot mount a file system here"
+    mounted=$game/editor
+    cp -a "$WORK/editor.saved/." "$game/editor/"
     start_run
     if hold_at_moment; then
-      used=$(df --output=used -B1 "$game/data" | tail -n1)
+      used=$(df --output=used -B1 "$game/editor" | tail -n1)
       [ "$used" -lt $((data_bytes - 2 * 1024 * 1024)) ] && break
       kill -CONT "$pid" "$script_pid"
       wait_end
     fi
     echo "disk filled: held too late (attempt $attempt), again"
     umount "$mounted" && mounted=""
-    rm -rf "$game/data"
-    cp -a "$WORK/data.saved" "$game/data"
+    rm -rf "$game/editor"
+    cp -a "$WORK/editor.saved" "$game/editor"
     [ "$attempt" -eq 10 ] && fail "disk filled: never held in time"
   done
   # Another program fills the disk while the run is held.
-  dd if=/dev/zero of="$game/data/.filler" bs=1M 2>/dev/null
+  dd if=/dev/zero of="$game/editor/.filler" bs=1M 2>/dev/null
   kill -CONT "$pid" "$script_pid"
   wait_end
-  rm -f "$game/data/.filler"
+  rm -f "$game/editor/.filler"
   [ "$code" -eq 4 ] || fail "disk filled: exit code $code, not 4: $(cat -A "$WORK/typescript")"
   after_stop "disk filled"
   [ "$replaced" -gt 0 ] && [ "$replaced" -lt 46 ] || fail "disk filled: $replaced files replaced"
   tr '\r' '\n' <"$WORK/typescript" |
-    grep -qxE "updater: a target cannot be written: $game/data/[^:]+: No space left on device; $(outcome_text "$replaced") \\(log: $WORK/run\\.log\\)" ||
+    grep -qxE "updater: a target cannot be written: $game/editor/[^:]+: No space left on device; $(outcome_text "$replaced") \\(log: $WORK/run\\.log\\)" ||
     fail "disk filled: the report, with $replaced files new: $(tr "\r" "\n" <"$WORK/typescript" | grep -v "^updating")"
   [ "$(grep -cE "^$TIME replaced " "$WORK/run.log")" -eq "$replaced" ] ||
     fail "disk filled: the log's 'replaced' lines are not the $replaced files"
   echo "disk filled: exit code 4, $replaced files replaced"
   umount "$mounted" && mounted=""
-  rm -rf "$game/data"
-  cp -a "$WORK/data.saved" "$game/data"
+  rm -rf "$game/editor"
+  cp -a "$WORK/editor.saved" "$game/editor"
 else
   echo "disk filled: skipped (needs root and the machine's own file system)"
 fi
