@@ -13,10 +13,10 @@
 #include "platform/platform.h"
 
 enum class StepOutcome : uint8_t {
-    progressed,      // the step did its work; the run goes on
-    completed,       // every entry replaced and the version recorded
-    source_problem,  // a source is missing or the package is damaged
-    write_problem,   // a target cannot be written; the run can resume later
+    progressed,       // the step did its work; the run goes on
+    completed,        // every entry replaced and the version recorded
+    source_problem,   // a source is missing or the package is damaged
+    write_problem,    // a target cannot be written; the run can resume later
     already_running,  // another program is updating that folder; nothing was touched
 };
 
@@ -142,6 +142,7 @@ private:
     // The run stops at entry index: says on standard error which program
     // holds its target, when the system can tell.
     void name_holders(int index) const;
+
 public:
     // Where the run's own lines for a person go (the holder of a target it
     // stops at), without their line end: by default straight to standard

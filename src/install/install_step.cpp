@@ -287,12 +287,14 @@ StepOutcome InstallRun::replace_entry(int index, const char* readme_file) {
     // waiting are committed first, so they stay in table order.
     // (A group whose target is held open is finished on the next steps.)
     if (outcome == StepOutcome::write_problem && is_pics_cfg_entry(table, index))
-        outcome = commit_waiting(true) != platform::CommitResult::failed ? StepOutcome::progressed
-                                                         : StepOutcome::write_problem;
+        outcome = commit_waiting(true) != platform::CommitResult::failed
+                      ? StepOutcome::progressed
+                      : StepOutcome::write_problem;
     // A group is flushed once its last entry is copied, and committed once
     // that flush is done (seen after a copy of the next group, or at its end).
     if (outcome == StepOutcome::progressed && flushing > 0 && !waiting_on_busy &&
-        platform::pending_files_flush_ready() && commit_first(true, flushing) == platform::CommitResult::failed)
+        platform::pending_files_flush_ready() &&
+        commit_first(true, flushing) == platform::CommitResult::failed)
         outcome = StepOutcome::write_problem;
     if (outcome == StepOutcome::progressed && plan.ends_group(index) && !waiting_on_busy &&
         commit_group() == platform::CommitResult::failed)

@@ -26,7 +26,7 @@ struct CapturedFailure {
     LookupProblem lookup = LookupProblem::none;  // not installed: the check that failed
     platform::Failure failure;
     platform::ErrorClass error_class = platform::ErrorClass::other;
-    RoomShortfall room;  // a write error for want of room: how much
+    RoomShortfall room;                               // a write error for want of room: how much
     PackageFault package_fault = PackageFault::none;  // a source error: another program's write
 };
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "install/installation.h"
-#include "platform/platform.h"
 #include "install/silent_run.h"
+#include "platform/platform.h"
 #include "wizard/messages.h"
 #include "wizard/updater.h"
 

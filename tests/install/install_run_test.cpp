@@ -832,13 +832,11 @@ protected:
     void expect_logged() {
         const std::vector<std::string> events = logged();
         const ChecksumCase& c = GetParam();
-        const auto package_line =
-            std::find_if(events.begin(), events.end(), [](const std::string& event) {
-                return event.rfind("package update.dat ", 0) == 0;
-            });
+        const auto package_line = std::find_if(
+            events.begin(), events.end(),
+            [](const std::string& event) { return event.rfind("package update.dat ", 0) == 0; });
         ASSERT_NE(package_line, events.end());
-        EXPECT_EQ(package_line->substr(package_line->find(": complete") + 10),
-                  c.package_line_end);
+        EXPECT_EQ(package_line->substr(package_line->find(": complete") + 10), c.package_line_end);
         const auto failed = std::find_if(events.begin(), events.end(), [](const std::string& e) {
             return e.rfind("failed ", 0) == 0;
         });
@@ -879,7 +877,8 @@ TEST_P(PackageChecksum, TheRunWithoutAWindowRunsOnlyAPackageThatMatches) {
 }
 
 const char* const VERIFIED = ", verified against update.dat.sha256";
-const char* const REFUSED = ", failed the check against update.dat.sha256: download the update again";
+const char* const REFUSED =
+    ", failed the check against update.dat.sha256: download the update again";
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Packages, PackageChecksum, ::testing::Values(
@@ -951,8 +950,8 @@ TEST_F(SpecialEntries, WriteProblemOnPicsCfgIsPassedOver) {
 TEST_F(SpecialEntries, StepsReportTheBytesOfTheImagesDone) {
     WorkingFolder in_work(work);
     InstallRun run(SPECIAL_TABLE);
-    const int64_t total = static_cast<int64_t>(new_images[0].size() + new_images[2].size() +
-                                               new_images[3].size());
+    const int64_t total =
+        static_cast<int64_t>(new_images[0].size() + new_images[2].size() + new_images[3].size());
     StepReport report;
     for (int steps = 0; steps < 100; ++steps) {
         report = run.step(game.string().c_str(), "readme_eng.txt");
